@@ -1,0 +1,66 @@
+// ProgramEntry: window and context creation, the executable's folder, then the project's loop.
+#include "app/ProgramEntry.h"
+
+#include <unistd.h>  // readlink, for the executable's own path
+
+#include "app/Diagnostics.h"
+#include "app/GLplatform.h"
+#include "app/TheProject.h"
+#include "data/FileLoader.h"
+
+static const char* const windowCaption = "Kestrova";
+
+void errorCallback(int /*errorCode*/, const char* description) {
+    logMessage("Error: %s\n", description);
+}
+
+void keyCallback(GLFWwindow* window, int key, int /*scanCode*/, int action, int /*modifiers*/) {
+    if (key == GLFW_KEY_ESCAPE && action == GLFW_PRESS)
+        glfwSetWindowShouldClose(window, GLFW_TRUE);
+}
+
+std::string folderOfExecutable(const std::string& executablePath) {
+    size_t cut = executablePath.rfind('\\');
+    if (cut == std::string::npos)
+        cut = executablePath.rfind('/');
+    if (cut == std::string::npos)
+        return executablePath;
+    return executablePath.substr(0, cut);
+}
+
+// The running executable's full file name; empty if the system does not tell.
+static std::string executablePath() {
+    char buffer[4096];
+    ssize_t length = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+    if (length < 0)
+        return "";
+    return std::string(buffer, static_cast<size_t>(length));
+}
+
+int runProgram() {
+    glfwSetErrorCallback(errorCallback);
+    if (!glfwInit())
+        return 1;
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 2);
+    mainWindow = glfwCreateWindow(640, 480, windowCaption, nullptr, nullptr);
+    if (mainWindow == nullptr) {
+        glfwTerminate();
+        return 1;
+    }
+    glfwSetKeyCallback(mainWindow, keyCallback);
+    glfwMakeContextCurrent(mainWindow);
+    gladLoadGLES2(reinterpret_cast<GLADloadfunc>(glfwGetProcAddress));
+    glfwSwapInterval(1);
+
+    appRootPath = folderOfExecutable(executablePath());
+    logMessage("App path = %s\n", appRootPath.c_str());
+
+    TheProject::pollWindowEvents();
+    TheProject::run();
+
+    glfwDestroyWindow(mainWindow);
+    mainWindow = nullptr;
+    glfwTerminate();
+    return 0;
+}

@@ -1,0 +1,6 @@
+// kestrova_brennick's scene: a pack turning with four cars standing on it.
+#include "app/TheProject.h"
+
+int TheProject::initScene() {
+    return 1;
+}

@@ -1,0 +1,29 @@
+// TheProject: the frame loop shared by both programs and the application's process-wide state.
+// Each program adds only its own scene set-up (TheProject::initScene) in a source of its own.
+#pragma once
+
+#include <cstdint>
+
+struct GLFWwindow;
+
+extern GLFWwindow* mainWindow;        // the one window; null until created
+extern bool exitApp;                  // leave the frame loop; set from the window's close request
+extern int frameN;                    // frames swapped since the scene was set up
+extern uint64_t lastFrameMillis;      // clock time of the last swap; 0 so the first frame never waits
+extern int frameIntervalMillis;       // minimum time between two swaps
+
+class TheProject {
+public:
+    // Sets up the scene, draws frames until exitApp, releases everything. Returns 1.
+    static int run();
+    // The scene set-up: common beginning, the program's own scene, common end. Returns 1.
+    static int init();
+    // The program's own part of the set-up; each program defines it in its scene source. Returns 1.
+    static int initScene();
+    // Draws and shows one frame, paced to frameIntervalMillis. Returns 1.
+    static int drawFrame();
+    // Processes window events, takes over the close request and follows a framebuffer resize. Returns 1.
+    static int pollWindowEvents();
+    // Releases what the scene set-up and the frames created. Returns 1.
+    static int cleanUp();
+};

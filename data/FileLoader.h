@@ -1,0 +1,40 @@
+// FileLoader: data paths relative to the executable's folder, whole-file loading and folder creation.
+// Every reader of a data file (the tag parser, shader sources) starts from a FileLoader.
+#pragma once
+
+#include <string>
+
+// The folder of the running executable, without a trailing separator; set once at start-up.
+extern std::string appRootPath;
+
+// Returns the path unchanged when it already begins with appRootPath, else appRootPath + path.
+std::string getFullPath(const std::string& filePath);
+
+// Returns the folder part of a path, without appRootPath: cut after its last "/" when it holds a "."
+// anywhere, else the path itself (taken to name a folder already).
+std::string getFolderPath(const std::string& filePath);
+
+// Creates every missing folder on the way to the file or folder named by the data path.
+// 1 done, -1 when a folder could not be created.
+int makeDirs(const std::string& filePath);
+
+class FileLoader {
+public:
+    // Zeroes the fields and loads the file at once (see loadFile).
+    FileLoader(const std::string& filePath, const std::string& openMode);
+    virtual ~FileLoader();
+    // NOTE: the loader owns pData, so it is never copied.
+    FileLoader(const FileLoader&) = delete;
+    FileLoader& operator=(const FileLoader&) = delete;
+
+    // Sets fullPath from the file path and inAppFolder from fullPath.
+    void setFileName(const std::string& filePath);
+    // Reads the whole file into pData, zero-terminated. 1 done, -1 when it cannot be read
+    // (logged; pData stays null and dataSize 0).
+    int loadFile(const std::string& filePath, const std::string& openMode);
+
+    std::string fullPath;
+    std::string inAppFolder;
+    char* pData;
+    int dataSize;
+};

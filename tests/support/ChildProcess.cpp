@@ -1,0 +1,58 @@
+// ChildProcess: posix_spawn with a filtered copy of environ; waitpid polled against a deadline.
+#include "tests/support/ChildProcess.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app/ProgramEntry.h"
+
+extern char** environ;
+
+std::string testBinaryFolder() {
+    char buffer[4096];
+    ssize_t length = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+    return length < 0 ? std::string() : folderOfExecutable(std::string(buffer, static_cast<size_t>(length)));
+}
+
+static bool isUnset(const std::string& entry, const std::vector<std::string>& unsetVariables) {
+    for (const std::string& name : unsetVariables)
+        if (entry.compare(0, name.size() + 1, name + "=") == 0)
+            return true;
+    return false;
+}
+
+pid_t startProgram(const std::string& path, const std::vector<std::string>& unsetVariables) {
+    std::vector<std::string> keptEntries;
+    for (char** pEntry = environ; *pEntry != nullptr; pEntry++)
+        if (!isUnset(*pEntry, unsetVariables))
+            keptEntries.push_back(*pEntry);
+    std::vector<char*> environment;
+    for (std::string& entry : keptEntries)
+        environment.push_back(&entry[0]);
+    environment.push_back(nullptr);
+    std::string program = path;
+    char* arguments[] = {&program[0], nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, arguments, environment.data()) != 0)
+        return -1;
+    return pid;
+}
+
+int waitForExitCode(pid_t pid, int timeoutMillis) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMillis);
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+}

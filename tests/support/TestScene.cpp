@@ -1,0 +1,6 @@
+// The scene set-up tests link in place of a program's own: tests build their scenes themselves.
+#include "app/TheProject.h"
+
+int TheProject::initScene() {
+    return 1;
+}

@@ -1,0 +1,128 @@
+// XDriver: plain Xlib calls plus XTEST for the key press; PNG files through stb_image_write.
+#include "tools/XDriver.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <stb/stb_image_write.h>  // writing the screenshot
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+Display* openDriverDisplay() {
+    return XOpenDisplay(nullptr);
+}
+
+// The process id a window announces, or -1.
+static long windowPid(Display* pDisplay, Window window) {
+    Atom pidAtom = XInternAtom(pDisplay, "_NET_WM_PID", True);
+    if (pidAtom == None)
+        return -1;
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* pValue = nullptr;
+    long pid = -1;
+    if (XGetWindowProperty(pDisplay, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &pValue) == Success &&
+        pValue != nullptr && count == 1 && format == 32)
+        pid = static_cast<long>(*reinterpret_cast<unsigned long*>(pValue));
+    if (pValue != nullptr)
+        XFree(pValue);
+    return pid;
+}
+
+static bool isViewable(Display* pDisplay, Window window) {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(pDisplay, window, &attributes) != 0 && attributes.map_state == IsViewable;
+}
+
+// Depth-first search below the window for a viewable window of the process.
+static Window findWindowOfProcess(Display* pDisplay, Window window, pid_t pid) {
+    if (windowPid(pDisplay, window) == pid && isViewable(pDisplay, window))
+        return window;
+    Window root, parent;
+    Window* pChildren = nullptr;
+    unsigned int childrenN = 0;
+    if (XQueryTree(pDisplay, window, &root, &parent, &pChildren, &childrenN) == 0)
+        return 0;
+    Window found = 0;
+    for (unsigned int i = 0; i < childrenN && found == 0; i++)
+        found = findWindowOfProcess(pDisplay, pChildren[i], pid);
+    if (pChildren != nullptr)
+        XFree(pChildren);
+    return found;
+}
+
+unsigned long waitForWindowOfProcess(Display* pDisplay, pid_t pid, int timeoutMillis) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMillis);
+    while (true) {
+        Window found = findWindowOfProcess(pDisplay, DefaultRootWindow(pDisplay), pid);
+        if (found != 0 || std::chrono::steady_clock::now() > deadline)
+            return found;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+int getWindowSize(Display* pDisplay, unsigned long window, int* pWidth, int* pHeight) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(pDisplay, window, &attributes) == 0)
+        return -1;
+    *pWidth = attributes.width;
+    *pHeight = attributes.height;
+    return 1;
+}
+
+int pressEscape(Display* pDisplay, unsigned long window) {
+    int eventBase, errorBase, major, minor;
+    if (!XTestQueryExtension(pDisplay, &eventBase, &errorBase, &major, &minor))
+        return -1;
+    XSetInputFocus(pDisplay, window, RevertToPointerRoot, CurrentTime);
+    KeyCode escape = XKeysymToKeycode(pDisplay, XK_Escape);
+    XTestFakeKeyEvent(pDisplay, escape, True, CurrentTime);
+    XTestFakeKeyEvent(pDisplay, escape, False, CurrentTime);
+    XSync(pDisplay, False);
+    return 1;
+}
+
+// The window's pixels as tightly packed RGB rows, top row first; empty when unreadable.
+static std::vector<unsigned char> readWindowRgb(Display* pDisplay, Window window, int* pWidth, int* pHeight) {
+    std::vector<unsigned char> rgb;
+    if (getWindowSize(pDisplay, window, pWidth, pHeight) < 0)
+        return rgb;
+    XImage* pImage = XGetImage(pDisplay, window, 0, 0, *pWidth, *pHeight, AllPlanes, ZPixmap);
+    if (pImage == nullptr)
+        return rgb;
+    rgb.reserve(static_cast<size_t>(*pWidth) * *pHeight * 3);
+    for (int y = 0; y < *pHeight; y++)
+        for (int x = 0; x < *pWidth; x++) {
+            unsigned long pixel = XGetPixel(pImage, x, y);
+            rgb.push_back(static_cast<unsigned char>((pixel & pImage->red_mask) >> 16));
+            rgb.push_back(static_cast<unsigned char>((pixel & pImage->green_mask) >> 8));
+            rgb.push_back(static_cast<unsigned char>(pixel & pImage->blue_mask));
+        }
+    XDestroyImage(pImage);
+    return rgb;
+}
+
+int saveWindowPng(Display* pDisplay, unsigned long window, const std::string& pngPath) {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb = readWindowRgb(pDisplay, window, &width, &height);
+    if (rgb.empty())
+        return -1;
+    return stbi_write_png(pngPath.c_str(), width, height, 3, rgb.data(), width * 3) != 0 ? 1 : -1;
+}
+
+float averageWindowBrightness(Display* pDisplay, unsigned long window) {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb = readWindowRgb(pDisplay, window, &width, &height);
+    if (rgb.empty())
+        return -1;
+    double sum = 0;
+    for (unsigned char channel : rgb)
+        sum += channel;
+    return static_cast<float>(sum / rgb.size());
+}
