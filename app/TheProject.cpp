@@ -38,15 +38,16 @@ int TheProject::init() {
     return 1;
 }
 
-// Stores a new framebuffer size and refits the camera to it. A minimised window reports 0 x 0:
-// the size is stored, but the camera keeps its last aspect until the window has a height again.
-static void onFramebufferResize(int width, int height) {
+// A minimised window reports 0 x 0: dividing by its height would leave the camera undefined,
+// so it keeps its last aspect until the window has a height again.
+int TheProject::setScreenSize(int width, int height) {
     mainCamera.screenWidth = static_cast<float>(width);
     mainCamera.screenHeight = static_cast<float>(height);
     if (height <= 0)
-        return;
+        return 1;
     mainCamera.aspectRatio = mainCamera.screenWidth / mainCamera.screenHeight;
     Camera::focusOnStage(&mainCamera);
+    return 1;
 }
 
 int TheProject::pollWindowEvents() {
@@ -56,7 +57,7 @@ int TheProject::pollWindowEvents() {
     int height = 0;
     glfwGetFramebufferSize(mainWindow, &width, &height);
     if (static_cast<float>(width) != mainCamera.screenWidth || static_cast<float>(height) != mainCamera.screenHeight)
-        onFramebufferResize(width, height);
+        setScreenSize(width, height);
     return 1;
 }
 

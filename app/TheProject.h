@@ -24,6 +24,9 @@ public:
     static int drawFrame();
     // Processes window events, takes over the close request and follows a framebuffer resize. Returns 1.
     static int pollWindowEvents();
+    // Stores a new framebuffer size in the main camera and refits the camera to it. A zero height
+    // (a minimised window) is stored but leaves the aspect and the camera as they were. Returns 1.
+    static int setScreenSize(int width, int height);
     // Releases what the scene set-up and the frames created. Returns 1.
     static int cleanUp();
 };

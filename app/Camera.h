@@ -1,0 +1,32 @@
+// Camera: looks at a fixed point from a fixed direction, standing just far enough back that the
+// stage rectangle fits the window. Holds the view and view-projection matrices every subject uses.
+#pragma once
+
+#include "app/Math3D.h"
+
+struct Camera {
+    Coords ownCoords;                 // orientation and position
+    float lookAtMatrix[16] = {0};     // view
+    float mViewProjection[16] = {0};  // projection x view
+    float lookAtPoint[3] = {0, 0, 0};
+    float focusDistance = 100;        // from ownCoords.pos to lookAtPoint
+    float viewAngle = 30;             // vertical field of view in degrees; 0 for a parallel projection
+    float stageSize[2] = {500, 375};  // width and height that must fit in view
+    float screenWidth = 10;           // framebuffer size in pixels
+    float screenHeight = 10;
+    float aspectRatio = 1;            // screenWidth / screenHeight
+
+    // Works out focusDistance and the position from the orientation, the stage and the window,
+    // then rebuilds both matrices. Returns 1.
+    static int focusOnStage(Camera* pCam);
+    // Rebuilds lookAtMatrix from the position, lookAtPoint and the orientation's up axis. Returns 1.
+    static int buildLookAtMatrix(Camera* pCam);
+    // Rebuilds mViewProjection from lookAtMatrix, with depth range focusDistance +- (half stage width + 5).
+    // Returns 1.
+    static int buildViewProjection(Camera* pCam);
+};
+
+// The scene camera; the window check keeps its screen fields up to date.
+extern Camera mainCamera;
+// The light's camera for the shadow depth map.
+extern Camera shadowCamera;

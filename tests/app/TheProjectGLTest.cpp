@@ -1,0 +1,80 @@
+// The frame loop's window check and pacing, on the shared hidden window.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/Camera.h"
+#include "app/TheProject.h"
+#include "tests/support/GLTestFixture.h"
+
+class TheProjectGL : public GLTest {
+protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        mainCamera = Camera();
+        mainCamera.ownCoords.setDegrees(30, 180, 0);
+        mainCamera.viewAngle = 20;
+        mainCamera.stageSize[0] = 85;
+        mainCamera.stageSize[1] = 55;
+        mainCamera.lookAtPoint[1] = 4;
+        glfwSetWindowShouldClose(mainWindow, GLFW_FALSE);
+    }
+    void TearDown() override { glfwSetWindowSize(mainWindow, 640, 480); }
+};
+
+TEST_F(TheProjectGL, firstWindowCheckStoresSizeAndFitsCamera) {
+    TheProject::pollWindowEvents();
+    EXPECT_EQ(mainCamera.screenWidth, 640.0f);
+    EXPECT_EQ(mainCamera.screenHeight, 480.0f);
+    EXPECT_FLOAT_EQ(mainCamera.aspectRatio, 640.0f / 480.0f);
+    EXPECT_NEAR(mainCamera.focusDistance, 180.77f, 0.01f);
+    EXPECT_FALSE(exitApp);
+}
+
+TEST_F(TheProjectGL, unchangedSizeRecomputesNothing) {
+    TheProject::pollWindowEvents();
+    mainCamera.focusDistance = -1;  // a recomputation would overwrite it
+    TheProject::pollWindowEvents();
+    EXPECT_EQ(mainCamera.focusDistance, -1);
+}
+
+TEST_F(TheProjectGL, resizedWindowIsFollowed) {
+    TheProject::pollWindowEvents();
+    glfwSetWindowSize(mainWindow, 480, 480);
+    for (int tries = 0; tries < 100 && mainCamera.screenWidth != 480.0f; tries++) {
+        glfwWaitEventsTimeout(0.01);
+        TheProject::pollWindowEvents();
+    }
+    EXPECT_EQ(mainCamera.screenWidth, 480.0f);
+    EXPECT_EQ(mainCamera.aspectRatio, 1.0f);
+    EXPECT_NEAR(mainCamera.focusDistance, 241.03f, 0.01f);
+}
+
+TEST_F(TheProjectGL, zeroHeightKeepsCameraSound) {
+    TheProject::setScreenSize(640, 480);
+    float focusDistance = mainCamera.focusDistance;
+    TheProject::setScreenSize(0, 0);
+    EXPECT_EQ(mainCamera.screenHeight, 0.0f);
+    EXPECT_FLOAT_EQ(mainCamera.aspectRatio, 640.0f / 480.0f);
+    EXPECT_EQ(mainCamera.focusDistance, focusDistance);
+    for (float element : mainCamera.mViewProjection)
+        EXPECT_TRUE(std::isfinite(element));
+    TheProject::setScreenSize(640, 480);
+    EXPECT_EQ(mainCamera.screenHeight, 480.0f);
+}
+
+TEST_F(TheProjectGL, closeRequestEndsTheLoop) {
+    glfwSetWindowShouldClose(mainWindow, GLFW_TRUE);
+    TheProject::pollWindowEvents();
+    EXPECT_TRUE(exitApp);
+}
+
+TEST_F(TheProjectGL, framesAreSwappedAtLeastAnIntervalApartAndCounted) {
+    lastFrameMillis = 0;
+    frameN = 0;
+    TheProject::drawFrame();
+    uint64_t firstSwap = lastFrameMillis;
+    TheProject::drawFrame();
+    EXPECT_GE(lastFrameMillis - firstSwap, static_cast<uint64_t>(frameIntervalMillis));
+    EXPECT_EQ(frameN, 2);
+}
