@@ -1,0 +1,28 @@
+// TextUtils: splitString and trimString, plain loops over std::string.
+// Only the space character counts as blank here; tabs and line ends are text.
+#include "data/TextUtils.h"
+
+std::vector<std::string> splitString(const std::string& text, const std::string& delimiter) {
+    std::vector<std::string> pieces;
+    if (delimiter.empty()) {
+        pieces.push_back(trimString(text));
+        return pieces;
+    }
+    size_t pieceStart = 0;
+    size_t found = text.find(delimiter);
+    while (found != std::string::npos) {
+        pieces.push_back(trimString(text.substr(pieceStart, found - pieceStart)));
+        pieceStart = found + delimiter.size();
+        found = text.find(delimiter, pieceStart);
+    }
+    pieces.push_back(trimString(text.substr(pieceStart)));
+    return pieces;
+}
+
+std::string trimString(const std::string& text) {
+    size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return "";
+    size_t last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1);
+}

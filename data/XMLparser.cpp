@@ -1,0 +1,411 @@
+// XMLparser: comment removal, the tag scanner and the static value parsers of the tag-file syntax.
+// Numbers go through strtol/strtof with end-pointer and errno checks, so a bad value is logged, never thrown.
+#include "data/XMLparser.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "app/Diagnostics.h"
+#include "data/TextUtils.h"
+
+static const int GL_REPEAT_CODE = 0x2901;
+static const int GL_CLAMP_TO_EDGE_CODE = 0x812F;
+static const int GL_MIRRORED_REPEAT_CODE = 0x8370;
+
+// Returns true when c is one of the characters of the set (the terminating zero never counts).
+static bool isOneOf(char c, const char* set) {
+    return c != '\0' && std::strchr(set, c) != nullptr;
+}
+
+// Returns the positions of the opener in the text, each search resuming just after the previous find.
+static std::vector<size_t> findOpeners(const std::string& text, const std::string& opener) {
+    std::vector<size_t> positions;
+    for (size_t found = text.find(opener); found != std::string::npos; found = text.find(opener, found + opener.size()))
+        positions.push_back(found);
+    return positions;
+}
+
+// Shortens the reversed text from its end through the first closer that starts at least openerLength
+// characters into the (unreversed) text; with no such closer the whole text goes.
+static void cutThroughCloser(std::string& reversedText, size_t openerLength, const std::string& reversedCloser) {
+    size_t shortest = openerLength + reversedCloser.size();
+    size_t closerAt = std::string::npos;
+    if (reversedText.size() >= shortest)
+        closerAt = reversedText.rfind(reversedCloser, reversedText.size() - shortest);
+    if (closerAt == std::string::npos)
+        reversedText.clear();
+    else
+        reversedText.resize(closerAt);
+}
+
+// Returns the text with every opener..closer comment cut out, from the last opener to the first, exactly
+// as if each were cut in place (so a nested comment goes whole, and a closer formed by an earlier cut
+// counts); a missing closer cuts to the end. The text from the current opener on is kept reversed,
+// so each cut only shortens that buffer and the pass stays linear.
+static std::string cutEnclosedComments(const std::string& text, const std::string& opener, const std::string& closer) {
+    std::vector<size_t> openers = findOpeners(text, opener);
+    if (openers.empty())
+        return text;
+    std::string reversedCloser(closer.rbegin(), closer.rend());
+    std::string reversedTail;
+    size_t segmentEnd = text.size();
+    for (size_t openerN = openers.size(); openerN-- > 0;) {
+        size_t segmentStart = openers[openerN];
+        reversedTail.append(text.rbegin() + (text.size() - segmentEnd), text.rbegin() + (text.size() - segmentStart));
+        cutThroughCloser(reversedTail, opener.size(), reversedCloser);
+        segmentEnd = segmentStart;
+    }
+    std::string result = text.substr(0, openers.front());
+    result.append(reversedTail.rbegin(), reversedTail.rend());
+    return result;
+}
+
+// Returns the text with each "//" cut out through its line end; the search goes on where the cut was.
+// A "//" with no line end after it cuts to the end.
+static std::string cutLineComments(const std::string& text) {
+    std::string result;
+    size_t copyFrom = 0;
+    for (size_t commentAt = text.find("//"); commentAt != std::string::npos; commentAt = text.find("//", copyFrom)) {
+        result.append(text, copyFrom, commentAt - copyFrom);
+        size_t lineEnd = text.find('\n', commentAt + 2);
+        if (lineEnd == std::string::npos)
+            return result;
+        copyFrom = lineEnd + 1;
+    }
+    result.append(text, copyFrom, std::string::npos);
+    return result;
+}
+
+// Returns the name of a tag text: from its first character other than "<" or space up to the next
+// space, "=", "/", ">" or line end. "" when only the final ">" is left.
+static std::string readTagName(const std::string& tag) {
+    size_t finalN = tag.size() - 1;
+    size_t nameStart = tag.find_first_not_of("< ");
+    if (nameStart >= finalN)
+        return "";
+    size_t nameEnd = tag.find_first_of(" =/>\n", nameStart + 1);
+    return tag.substr(nameStart, nameEnd - nameStart);
+}
+
+// Reads a decimal 32-bit integer from the start of the text. 1 done, 0 no number, -1 out of range.
+static int readInt(int* pValue, const std::string& text) {
+    const char* pStart = text.c_str();
+    char* pEnd = nullptr;
+    errno = 0;
+    long value = std::strtol(pStart, &pEnd, 10);
+    if (pEnd == pStart)
+        return 0;
+    if (errno == ERANGE || value < INT_MIN || value > INT_MAX)
+        return -1;
+    *pValue = static_cast<int>(value);
+    return 1;
+}
+
+// Reads a decimal number from the start of the text. 1 done, 0 no number (nan and inf words count
+// as none), -1 out of the float range.
+static int readFloat(float* pValue, const std::string& text) {
+    const char* pStart = text.c_str();
+    char* pEnd = nullptr;
+    errno = 0;
+    float value = std::strtof(pStart, &pEnd);
+    if (pEnd == pStart || std::isnan(value))
+        return 0;
+    if (std::isinf(value))
+        return errno == ERANGE ? -1 : 0;
+    *pValue = value;
+    return 1;
+}
+
+// Logs a value a number reader refused (readResult 0: no number, -1: out of range).
+static void logBadNumber(const char* operation, int readResult, const std::string& name, const std::string& value,
+                         const std::string& tag) {
+    const char* problem = (readResult == 0) ? "is not a valid number" : "is out of range";
+    logMessage("ERROR in XMLparser::%s, %s=%s %s in %s\n", operation, name.c_str(), value.c_str(), problem,
+               tag.c_str());
+}
+
+// Logs a colour value neither form can read.
+static void logUnhandledColor(const std::string& tag) {
+    logMessage("ERROR in XMLparser::setUintColorValue: unhandled Color format %s\n", tag.c_str());
+}
+
+// Returns the four 8-bit components packed with red in the lowest byte and alpha in the highest.
+static unsigned int packColor(const unsigned int* components) {
+    return (components[0] & 0xFF) | ((components[1] & 0xFF) << 8) | ((components[2] & 0xFF) << 16) |
+           ((components[3] & 0xFF) << 24);
+}
+
+// Returns the two hexadecimal digits at the position as a number.
+static unsigned int readHexPair(const std::string& value, size_t at) {
+    return static_cast<unsigned int>(std::strtoul(value.substr(at, 2).c_str(), nullptr, 16));
+}
+
+// Reads "#rrggbb" or "#rrggbbaa" (six hex digits, eight when the text goes on after the sixth).
+// 1 done, -1 unhandled format (logged).
+static int readHexColor(unsigned int* target, const std::string& value, const std::string& tag) {
+    size_t hexEnd = value.find_first_not_of("0123456789abcdefABCDEF", 1);
+    size_t digitsN = (hexEnd == std::string::npos ? value.size() : hexEnd) - 1;
+    if (digitsN < 6 || (value.size() > 7 && digitsN < 8)) {
+        logUnhandledColor(tag);
+        return -1;
+    }
+    unsigned int components[4] = {0, 0, 0, 255};
+    int componentsN = (value.size() > 7) ? 4 : 3;
+    for (int componentN = 0; componentN < componentsN; componentN++)
+        components[componentN] = readHexPair(value, static_cast<size_t>(1 + 2 * componentN));
+    *target = packColor(components);
+    return 1;
+}
+
+// Reads "r,g,b" or "r,g,b,a" (pieces after the fourth ignored). 1 done, -1 unhandled format or a
+// piece that is not a number (logged).
+static int readDecimalColor(unsigned int* target, const std::string& name, const std::string& value,
+                            const std::string& tag) {
+    std::vector<std::string> pieces = splitString(value, ",");
+    if (value.find(',') == std::string::npos || value[0] == ',' || pieces.size() < 3) {
+        logUnhandledColor(tag);
+        return -1;
+    }
+    unsigned int components[4] = {0, 0, 0, 255};
+    size_t componentsN = (pieces.size() > 3) ? 4 : 3;
+    for (size_t componentN = 0; componentN < componentsN; componentN++) {
+        int component = 0;
+        int readResult = readInt(&component, pieces[componentN]);
+        if (readResult < 1) {
+            logBadNumber("setUintColorValue", readResult, name, pieces[componentN], tag);
+            return -1;
+        }
+        components[componentN] = static_cast<unsigned int>(component);
+    }
+    *target = packColor(components);
+    return 1;
+}
+
+// Returns true when the path starts with a step up to the parent folder ("../", or ".." alone).
+static bool startsWithParentStep(const std::string& path) {
+    return path.compare(0, 3, "../") == 0 || path == "..";
+}
+
+// Returns the folder one level up: cut after its last "/" that is not its final character, "" with none.
+static std::string parentFolder(const std::string& folder) {
+    if (folder.size() < 2)
+        return "";
+    size_t cutAfter = folder.rfind('/', folder.size() - 2);
+    return (cutAfter == std::string::npos) ? "" : folder.substr(0, cutAfter + 1);
+}
+
+XMLparser::XMLparser(const std::string& filePath)
+    : FileLoader(filePath, "rt"), pCurPos(nullptr), tagLength(0), closedTag(false) {
+    removeComments();
+    pCurPos = pData;
+}
+
+XMLparser::~XMLparser() = default;
+
+int XMLparser::processTag() {
+    return 1;
+}
+
+int XMLparser::removeComments() {
+    if (pData == nullptr)
+        return 0;
+    std::string text(pData, static_cast<size_t>(dataSize));
+    text = cutEnclosedComments(text, "/*", "*/");
+    text = cutLineComments(text);
+    text = cutEnclosedComments(text, "<!--", "-->");
+    if (static_cast<int>(text.size()) == dataSize)
+        return 0;
+    std::memcpy(pData, text.data(), text.size());
+    dataSize = static_cast<int>(text.size());
+    pData[dataSize] = 0;
+    return 1;
+}
+
+bool XMLparser::nextTag() {
+    if (pCurPos == nullptr)
+        return false;
+    char* pTextEnd = pData + dataSize;
+    char* pOpen = static_cast<char*>(std::memchr(pCurPos, '<', static_cast<size_t>(pTextEnd - pCurPos)));
+    if (pOpen == nullptr)
+        return false;
+    char* pClose = static_cast<char*>(std::memchr(pOpen + 1, '>', static_cast<size_t>(pTextEnd - pOpen - 1)));
+    if (pClose == nullptr) {
+        pCurPos = pOpen + 1;
+        return false;
+    }
+    pCurPos = pClose + 1;
+    currentTag.assign(pOpen, pClose + 1);
+    tagLength = static_cast<int>(currentTag.size());
+    tagName = readTagName(currentTag);
+    closedTag = currentTag[tagLength - 2] == '/';
+    return true;
+}
+
+int XMLparser::findAttr(const std::string& name, const std::string& tag) {
+    if (name.empty())
+        return -1;
+    for (size_t found = tag.find(name); found != std::string::npos; found = tag.find(name, found + 1)) {
+        size_t after = found + name.size();
+        if (found > 0 && isOneOf(tag[found - 1], "< ") && after < tag.size() && isOneOf(tag[after], " =/>\n"))
+            return static_cast<int>(after);
+    }
+    return -1;
+}
+
+bool XMLparser::varExists(const std::string& name, const std::string& tag) {
+    return findAttr(name, tag) >= 0;
+}
+
+std::string XMLparser::getStringValue(const std::string& name, const std::string& tag) {
+    int afterName = findAttr(name, tag);
+    if (afterName < 0)
+        return "";
+    size_t valueAt = tag.find_first_not_of(' ', static_cast<size_t>(afterName));
+    if (valueAt == std::string::npos || tag[valueAt] != '=')
+        return "";
+    valueAt = tag.find_first_not_of(' ', valueAt + 1);
+    if (valueAt == std::string::npos)
+        return "";
+    char quote = tag[valueAt];
+    if (quote == '"' || quote == '\'') {
+        size_t closingAt = tag.find(quote, valueAt + 1);
+        if (closingAt == std::string::npos)
+            return tag.substr(valueAt + 1);
+        return tag.substr(valueAt + 1, closingAt - valueAt - 1);
+    }
+    size_t valueEnd = tag.find_first_of(" />\n", valueAt);
+    if (valueEnd == std::string::npos)
+        return tag.substr(valueAt);
+    return tag.substr(valueAt, valueEnd - valueAt);
+}
+
+bool XMLparser::setCharsValue(char* target, int targetSize, const std::string& name, const std::string& tag) {
+    if (!varExists(name, tag))
+        return false;
+    std::string value = getStringValue(name, tag);
+    size_t room = (targetSize > 0) ? static_cast<size_t>(targetSize - 1) : 0;
+    size_t copyN = (value.size() < room) ? value.size() : room;
+    if (targetSize > 0) {
+        std::memcpy(target, value.data(), copyN);
+        target[copyN] = 0;
+    }
+    if (copyN < value.size())
+        logMessage("ERROR in XMLparser::setCharsValue, %s=%s does not fit in %d bytes in %s\n", name.c_str(),
+                   value.c_str(), targetSize, tag.c_str());
+    return true;
+}
+
+bool XMLparser::setIntValue(int* target, const std::string& name, const std::string& tag) {
+    if (!varExists(name, tag))
+        return false;
+    std::string value = getStringValue(name, tag);
+    int readResult = readInt(target, value);
+    if (readResult < 1) {
+        logBadNumber("setIntValue", readResult, name, value, tag);
+        return false;
+    }
+    return true;
+}
+
+bool XMLparser::setFloatValue(float* target, const std::string& name, const std::string& tag) {
+    if (!varExists(name, tag))
+        return false;
+    std::string value = getStringValue(name, tag);
+    int readResult = readFloat(target, value);
+    if (readResult < 1) {
+        logBadNumber("setFloatValue", readResult, name, value, tag);
+        return false;
+    }
+    return true;
+}
+
+float XMLparser::getFloatValue(const std::string& name, const std::string& tag) {
+    if (!varExists(name, tag))
+        return 0;
+    std::string value = getStringValue(name, tag);
+    float result = 0;
+    int readResult = readFloat(&result, value);
+    if (readResult < 1)
+        logBadNumber("getFloatValue", readResult, name, value, tag);
+    return result;
+}
+
+int XMLparser::getFloatArray(float* target, int n, const std::string& name, const std::string& tag) {
+    if (!varExists(name, tag))
+        return 0;
+    std::vector<std::string> pieces = splitString(getStringValue(name, tag), ",");
+    if (pieces.size() != 1 && static_cast<int>(pieces.size()) != n) {
+        logMessage("ERROR in XMLparser::getFloatArray, %s, %s\n", name.c_str(), tag.c_str());
+        return -1;
+    }
+    std::vector<float> values(target, target + (n > 0 ? n : 0));
+    for (size_t valueN = 0; valueN < values.size(); valueN++) {
+        const std::string& piece = pieces[(pieces.size() == 1) ? 0 : valueN];
+        if (piece == "x")
+            continue;
+        int readResult = readFloat(&values[valueN], piece);
+        if (readResult < 1) {
+            logBadNumber("getFloatArray", readResult, name, piece, tag);
+            return -1;
+        }
+    }
+    std::copy(values.begin(), values.end(), target);
+    return 1;
+}
+
+int XMLparser::setUintColorValue(unsigned int* target, const std::string& name, const std::string& tag) {
+    if (!varExists(name, tag))
+        return 0;
+    std::string value = getStringValue(name, tag);
+    if (!value.empty() && value[0] == '#')
+        return readHexColor(target, value, tag);
+    return readDecimalColor(target, name, value, tag);
+}
+
+int XMLparser::setIntBoolValue(int* target, const std::string& name, const std::string& tag) {
+    if (!varExists(name, tag))
+        return 0;
+    std::string value = getStringValue(name, tag);
+    if (value.empty() || value == "1" || value == "yes" || value == "true") {
+        *target = 1;
+        return 1;
+    }
+    if (value == "0" || value == "no" || value == "false") {
+        *target = 0;
+        return 1;
+    }
+    logMessage("ERROR in XMLparser::setIntBoolValue, %s=%s in %s\n", name.c_str(), value.c_str(), tag.c_str());
+    return -1;
+}
+
+bool XMLparser::setGLrepeatValue(int* target, const std::string& name, const std::string& tag) {
+    if (!varExists(name, tag))
+        return false;
+    std::string value = getStringValue(name, tag);
+    if (value == "GL_REPEAT")
+        *target = GL_REPEAT_CODE;
+    else if (value == "GL_CLAMP_TO_EDGE")
+        *target = GL_CLAMP_TO_EDGE_CODE;
+    else if (value == "GL_MIRRORED_REPEAT")
+        *target = GL_MIRRORED_REPEAT_CODE;
+    return true;
+}
+
+std::string XMLparser::resolvePath(XMLparser* pParser, const std::string& path) {
+    if (path.empty())
+        return "";
+    if (path[0] == '/')
+        return appRootPath + path;
+    std::string folder = pParser->inAppFolder;
+    std::string rest = path;
+    while (startsWithParentStep(rest)) {
+        rest.erase(0, 3);
+        folder = parentFolder(folder);
+    }
+    return appRootPath + folder + rest;
+}

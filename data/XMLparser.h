@@ -1,0 +1,59 @@
+// XMLparser: the tag-file reader under the model loader and the command scripts. It loads the text
+// whole, cuts its comments, hands out one tag at a time, and reads attribute values on demand.
+#pragma once
+
+#include <string>
+
+#include "data/FileLoader.h"
+
+class XMLparser : public FileLoader {
+public:
+    // Loads the file (mode "rt") and cuts its comments; the first nextTag starts at the text's start.
+    explicit XMLparser(const std::string& filePath);
+    virtual ~XMLparser();
+
+    // Handles the current tag; the base parser does nothing and returns 1.
+    virtual int processTag();
+
+    // Cuts block, line and XML comments out of the loaded text, in that order. 1 if something was cut, else 0.
+    int removeComments();
+    // Moves to the next tag and fills currentTag, tagLength, tagName and closedTag. false when none is left.
+    bool nextTag();
+
+    // Returns the position just after the attribute's name in the tag text, -1 when it does not occur.
+    static int findAttr(const std::string& name, const std::string& tag);
+    // Returns true when the attribute occurs in the tag text.
+    static bool varExists(const std::string& name, const std::string& tag);
+    // Returns the attribute's value; "" when it is absent or written without "=".
+    static std::string getStringValue(const std::string& name, const std::string& tag);
+    // Copies the value, cut to targetSize - 1 characters and zero-terminated (a cut is logged). true if present.
+    static bool setCharsValue(char* target, int targetSize, const std::string& name, const std::string& tag);
+    // Reads the value as a decimal 32-bit integer into the target. true if present and read; false if absent
+    // or not a number (logged; the target stays).
+    static bool setIntValue(int* target, const std::string& name, const std::string& tag);
+    // Reads the value as a decimal number into the target. true if present and read; false if absent
+    // or not a number (logged; the target stays).
+    static bool setFloatValue(float* target, const std::string& name, const std::string& tag);
+    // Returns the value read as a decimal number; 0 when absent or not a number (logged).
+    static float getFloatValue(const std::string& name, const std::string& tag);
+    // Reads the attribute as n floats, or one float for all ("x" keeps an element).
+    // 1 done, 0 absent, -1 wrong count or not a number (logged; no element changes).
+    static int getFloatArray(float* target, int n, const std::string& name, const std::string& tag);
+    // Reads "#rrggbb[aa]" or "r,g,b[,a]" into one value, red in the lowest byte, alpha 255 by default.
+    // 1 done, 0 absent, -1 unhandled format or not a number (logged; the target stays).
+    static int setUintColorValue(unsigned int* target, const std::string& name, const std::string& tag);
+    // Reads 1/yes/true or no value as 1, 0/no/false as 0. 1 done, 0 absent, -1 other word (logged).
+    static int setIntBoolValue(int* target, const std::string& name, const std::string& tag);
+    // Reads GL_REPEAT, GL_CLAMP_TO_EDGE or GL_MIRRORED_REPEAT as its GL number; other values leave
+    // the target. true if present.
+    static bool setGLrepeatValue(int* target, const std::string& name, const std::string& tag);
+    // Turns a path written in the parser's file into a full path: "/..." is a data path, anything else
+    // is relative to the file's folder (leading "../" climb). "" for an empty path.
+    static std::string resolvePath(XMLparser* pParser, const std::string& path);
+
+    char* pCurPos;
+    std::string currentTag;
+    int tagLength;
+    std::string tagName;
+    bool closedTag;
+};
