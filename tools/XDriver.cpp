@@ -12,7 +12,14 @@
 #include <thread>
 #include <vector>
 
+// Windows of other programs come and go while the tree is searched; a request about a window that
+// has just gone fails with BadWindow, which must not end the driver (Xlib's default handler exits).
+static int ignoreXError(Display* /*pDisplay*/, XErrorEvent* /*pError*/) {
+    return 0;
+}
+
 Display* openDriverDisplay() {
+    XSetErrorHandler(ignoreXError);
     return XOpenDisplay(nullptr);
 }
 

@@ -6,6 +6,8 @@
 
 #include <X11/Xlib.h>
 
+#include <memory>
+
 class ProgramRun : public ::testing::TestWithParam<const char*> {
 protected:
     std::string programPath() const { return testBinaryFolder() + "/" + GetParam(); }
@@ -16,25 +18,25 @@ static const int startMillis = 30000;
 static const int exitMillis = 30000;
 
 TEST_P(ProgramRun, opens640x480WindowAndEscapeEndsItWithCodeZero) {
-    Display* pDisplay = openDriverDisplay();
+    std::unique_ptr<Display, int (*)(Display*)> display(openDriverDisplay(), XCloseDisplay);
+    Display* pDisplay = display.get();
     ASSERT_NE(pDisplay, nullptr) << "end-to-end tests need a display (scripts/with_display.sh)";
-    pid_t pid = startProgram(programPath(), {});
-    ASSERT_GT(pid, 0);
-    unsigned long window = waitForWindowOfProcess(pDisplay, pid, startMillis);
+    ChildProcess program(programPath(), {});
+    ASSERT_GT(program.pid, 0);
+    unsigned long window = waitForWindowOfProcess(pDisplay, program.pid, startMillis);
     ASSERT_NE(window, 0u) << GetParam() << " showed no window";
     int width = 0, height = 0;
     ASSERT_EQ(getWindowSize(pDisplay, window, &width, &height), 1);
     EXPECT_EQ(width, 640);
     EXPECT_EQ(height, 480);
     ASSERT_EQ(pressEscape(pDisplay, window), 1);
-    EXPECT_EQ(waitForExitCode(pid, exitMillis), 0);
-    XCloseDisplay(pDisplay);
+    EXPECT_EQ(program.waitForExitCode(exitMillis), 0);
 }
 
 TEST_P(ProgramRun, withoutDisplayEndsWithCodeOne) {
-    pid_t pid = startProgram(programPath(), {"DISPLAY", "WAYLAND_DISPLAY"});
-    ASSERT_GT(pid, 0);
-    EXPECT_EQ(waitForExitCode(pid, exitMillis), 1);
+    ChildProcess program(programPath(), {"DISPLAY", "WAYLAND_DISPLAY"});
+    ASSERT_GT(program.pid, 0);
+    EXPECT_EQ(program.waitForExitCode(exitMillis), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, ProgramRun, ::testing::Values("kestrova_tolvan", "kestrova_brennick"));

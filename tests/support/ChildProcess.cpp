@@ -26,7 +26,7 @@ static bool isUnset(const std::string& entry, const std::vector<std::string>& un
     return false;
 }
 
-pid_t startProgram(const std::string& path, const std::vector<std::string>& unsetVariables) {
+ChildProcess::ChildProcess(const std::string& path, const std::vector<std::string>& unsetVariables) {
     std::vector<std::string> keptEntries;
     for (char** pEntry = environ; *pEntry != nullptr; pEntry++)
         if (!isUnset(*pEntry, unsetVariables))
@@ -37,22 +37,28 @@ pid_t startProgram(const std::string& path, const std::vector<std::string>& unse
     environment.push_back(nullptr);
     std::string program = path;
     char* arguments[] = {&program[0], nullptr};
-    pid_t pid = -1;
     if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, arguments, environment.data()) != 0)
-        return -1;
-    return pid;
+        pid = -1;
 }
 
-int waitForExitCode(pid_t pid, int timeoutMillis) {
+ChildProcess::~ChildProcess() {
+    if (pid <= 0)
+        return;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+int ChildProcess::waitForExitCode(int timeoutMillis) {
+    if (pid <= 0)
+        return -1;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMillis);
     while (std::chrono::steady_clock::now() < deadline) {
         int status = 0;
-        pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid)
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
             return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    return -1;
+    return -1;  // the destructor kills it
 }
