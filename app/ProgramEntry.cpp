@@ -7,6 +7,8 @@
 #include "app/GLplatform.h"
 #include "app/TheProject.h"
 #include "data/FileLoader.h"
+#include "render/Shader.h"
+#include "render/UISubj.h"
 
 static const char* const windowCaption = "Kestrova";
 
@@ -55,6 +57,9 @@ int runProgram() {
 
     appRootPath = folderOfExecutable(executablePath());
     logMessage("App path = %s\n", appRootPath.c_str());
+
+    loadFlatShaders();
+    initUI();
 
     TheProject::pollWindowEvents();
     TheProject::run();

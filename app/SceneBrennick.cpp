@@ -1,6 +1,6 @@
 // kestrova_brennick's scene: a pack turning with four cars standing on it.
 #include "app/TheProject.h"
 
-int TheProject::initScene() {
+int TheProject::initScene(ProgressBar* /*pProgressBar*/) {
     return 1;
 }

@@ -5,6 +5,14 @@
 #include "app/Camera.h"
 #include "app/Clock.h"
 #include "app/GLplatform.h"
+#include "data/FileLoader.h"
+#include "model/Material.h"
+#include "render/DepthMap.h"
+#include "render/DrawJob.h"
+#include "render/ProgressBar.h"
+#include "render/Shader.h"
+#include "render/Texture.h"
+#include "render/UISubj.h"
 
 GLFWwindow* mainWindow = nullptr;
 bool exitApp = false;
@@ -31,10 +39,20 @@ static void setSceneGLstate() {
 }
 
 int TheProject::init() {
+    ProgressBar* pProgressBar = new ProgressBar(appRootPath + "/dt/cfg/progressbar00.bin");
     exitApp = false;
     frameN = 0;
+    loadSceneShaders(pProgressBar);
     setSceneGLstate();
-    initScene();
+    initScene(pProgressBar);
+    dirToMainLight[0] = -1;
+    dirToMainLight[1] = 1;
+    dirToMainLight[2] = 0.5f;
+    normalizeVector3(dirToMainLight);
+    setUpDepthMap();
+    ProgressBar::nextStep(pProgressBar, "");
+    // The bar is a UI subject: deleting it stores the step count for the next start.
+    UISubj::cleanUp();
     return 1;
 }
 
@@ -47,6 +65,7 @@ int TheProject::setScreenSize(int width, int height) {
         return 1;
     mainCamera.aspectRatio = mainCamera.screenWidth / mainCamera.screenHeight;
     Camera::focusOnStage(&mainCamera);
+    UISubj::onScreenResize(width, height);
     return 1;
 }
 
@@ -63,8 +82,7 @@ int TheProject::pollWindowEvents() {
 
 // Draws into the window again after render-to-texture passes, cleared to opaque black.
 static void beginWindowPass() {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, static_cast<int>(mainCamera.screenWidth), static_cast<int>(mainCamera.screenHeight));
+    returnToWindowFramebuffer();
     glDepthMask(GL_TRUE);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -81,6 +99,8 @@ static void waitForFrameInterval() {
 int TheProject::drawFrame() {
     pollWindowEvents();
     beginWindowPass();
+    for (UISubj* pUISubj : uiSubjects)
+        pUISubj->render();
     waitForFrameInterval();
     glfwSwapBuffers(mainWindow);
     frameN++;
@@ -88,5 +108,16 @@ int TheProject::drawFrame() {
 }
 
 int TheProject::cleanUp() {
+    for (MaterialAdjust* pAdjust : appMaterialAdjustsList)
+        delete pAdjust;
+    appMaterialAdjustsList.clear();
+    Texture::cleanUp();
+    cleanUpShaders();
+    cleanUpDrawJobs();
+    cleanUpGLBuffers();
+    for (NamedColor* pColor : appColorsList)
+        delete pColor;
+    appColorsList.clear();
+    UISubj::cleanUp();
     return 1;
 }

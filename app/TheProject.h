@@ -3,8 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct GLFWwindow;
+class DrawJob;
+class ProgressBar;
+class SceneSubj;
 
 extern GLFWwindow* mainWindow;        // the one window; null until created
 extern bool exitApp;                  // leave the frame loop; set from the window's close request
@@ -18,8 +23,9 @@ public:
     static int run();
     // The scene set-up: common beginning, the program's own scene, common end. Returns 1.
     static int init();
-    // The program's own part of the set-up; each program defines it in its scene source. Returns 1.
-    static int initScene();
+    // The program's own part of the set-up (models, their placement, the camera), advancing the bar
+    // once a model; each program defines it in its scene source. Returns 1.
+    static int initScene(ProgressBar* pProgressBar);
     // Draws and shows one frame, paced to frameIntervalMillis. Returns 1.
     static int drawFrame();
     // Processes window events, takes over the close request and follows a framebuffer resize. Returns 1.
@@ -27,6 +33,10 @@ public:
     // Stores a new framebuffer size in the main camera and refits the camera to it. A zero height
     // (a minimised window) is stored but leaves the aspect and the camera as they were. Returns 1.
     static int setScreenSize(int width, int height);
+    // Creates a subject of the class ("" for a plain one, "CarWheel"), records its class and source and
+    // appends it to the subject list when one is given. Null, logged, for any other class name.
+    static SceneSubj* newSceneSubj(const std::string& className, const std::string& sourceFile,
+                                   std::vector<SceneSubj*>* pSubjs, std::vector<DrawJob*>* pDrawJobs);
     // Releases what the scene set-up and the frames created. Returns 1.
     static int cleanUp();
 };

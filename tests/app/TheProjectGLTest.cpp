@@ -5,7 +5,17 @@
 
 #include "app/Camera.h"
 #include "app/TheProject.h"
+#include "data/FileLoader.h"
+#include "model/Material.h"
+#include "render/DrawJob.h"
+#include "render/Shader.h"
+#include "render/Texture.h"
+#include "render/UISubj.h"
 #include "tests/support/GLTestFixture.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempAppRoot.h"
+
+#include <cstdio>
 
 class TheProjectGL : public GLTest {
 protected:
@@ -77,4 +87,41 @@ TEST_F(TheProjectGL, framesAreSwappedAtLeastAnIntervalApartAndCounted) {
     TheProject::drawFrame();
     EXPECT_GE(lastFrameMillis - firstSwap, static_cast<uint64_t>(frameIntervalMillis));
     EXPECT_EQ(frameN, 2);
+}
+
+// The shaders as the program entry and the scene set-up build them, in the same order; then the
+// clean-up at the end leaves every list empty. The step file goes to a folder of the test's own.
+TEST_F(TheProjectGL, setUpBuildsEveryShaderInOrderAndCleanUpReleasesEverything) {
+    std::string shippedShaders = appRootPath + "/dt/shaders";
+    TempAppRoot root;
+    root.linkFolder("/dt/shaders", shippedShaders);
+    LogCapture quiet;
+    loadFlatShaders();
+    initUI();
+    TheProject::init();
+
+    ASSERT_EQ(shaders.size(), 31u);
+    const char* const expectedTypes[31] = {
+        "flat", "flat", "flat", "flat", "z-buffer",                    // entry, UI
+        "phong", "phong", "phong", "phong", "mirror", "mirror",         // phong sources
+        "wire", "wire", "mirror",
+        "phong", "phong", "phong", "phong", "mirror", "mirror", "phong",  // normal-map sources
+        "depthmap", "depthmap", "depthmap", "depthmap", "depthmap",     // depth-map sources
+        "depthmap", "depthmap", "depthmap", "depthmap", "depthmap"};
+    for (int i = 0; i < 31; i++) {
+        EXPECT_STREQ(shaders[i]->shaderType, expectedTypes[i]) << i;
+        EXPECT_GE(shaders[i]->GLid, 0) << i;
+    }
+    EXPECT_TRUE(uiSubjects.empty()) << "the progress bar is gone once the scene is set up";
+    FILE* pStepFile = std::fopen((root.rootPath + "/dt/cfg/progressbar00.bin").c_str(), "rb");
+    ASSERT_NE(pStepFile, nullptr) << "the bar stores its step count";
+    std::fclose(pStepFile);
+
+    TheProject::cleanUp();
+    EXPECT_TRUE(shaders.empty());
+    EXPECT_TRUE(drawJobs.empty());
+    EXPECT_TRUE(glBuffers.empty());
+    EXPECT_TRUE(textures.empty());
+    EXPECT_TRUE(appColorsList.empty());
+    EXPECT_TRUE(appMaterialAdjustsList.empty());
 }

@@ -34,3 +34,9 @@ std::string TempAppRoot::writeFile(const std::string& dataPath, const std::strin
     std::fclose(pFile);
     return fullPath.string();
 }
+
+void TempAppRoot::linkFolder(const std::string& dataPath, const std::string& existingFolder) const {
+    std::filesystem::path linkPath = rootPath + dataPath;
+    std::filesystem::create_directories(linkPath.parent_path());
+    std::filesystem::create_directory_symlink(existingFolder, linkPath);
+}

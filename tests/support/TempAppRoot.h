@@ -17,6 +17,10 @@ public:
     // Returns the file's full path.
     std::string writeFile(const std::string& dataPath, const std::string& text) const;
 
+    // Makes the data path (a folder) stand for an existing folder, through a symbolic link, so a test can
+    // use shipped data without writing beside it.
+    void linkFolder(const std::string& dataPath, const std::string& existingFolder) const;
+
     std::string rootPath;
 
 private:

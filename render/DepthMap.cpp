@@ -1,0 +1,92 @@
+// DepthMap: the depth map is a single-channel float colour target (GL_R16F, cleared to 1) with a
+// depth renderbuffer; the shadow camera's projection is built here, the rest comes from Camera.
+#include "render/DepthMap.h"
+
+#include <cmath>
+
+#include "app/Camera.h"
+#include "app/Diagnostics.h"
+#include "app/GLplatform.h"
+#include "render/Texture.h"
+
+int depthMapTexN = -1;
+float depthMapPixelsPerUnit = 1;
+float depthBiasTable[16] = {};
+float dirToMainLight[3] = {1, 1, 1};
+std::vector<SceneSubj*> shadowCasters;
+
+static const int depthMapSize = 1024;
+static const float shadowVolumeHalf = 45;
+
+// The depth-map texture with its framebuffer and depth renderbuffer. Returns its texture number.
+static int makeDepthMapTarget() {
+    int textureN = static_cast<int>(textures.size());
+    Texture* pTexture = new Texture();
+    pTexture->size[0] = depthMapSize;
+    pTexture->size[1] = depthMapSize;
+    pTexture->source = "depthMap";
+    textures.push_back(pTexture);
+    glGenTextures(1, &pTexture->GLid);
+    glBindTexture(GL_TEXTURE_2D, pTexture->GLid);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_R16F, depthMapSize, depthMapSize);
+    checkGLerrors("Depth tex");
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &pTexture->frameBufferId);
+    glGenRenderbuffers(1, &pTexture->depthBufferId);
+    glBindRenderbuffer(GL_RENDERBUFFER, pTexture->depthBufferId);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, depthMapSize, depthMapSize);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    return textureN;
+}
+
+// Places the shadow camera at 45 units towards the light, looking at the origin.
+static void placeShadowCamera() {
+    shadowCamera.focusDistance = shadowVolumeHalf;
+    float p[3];
+    for (int i = 0; i < 3; i++)
+        p[i] = dirToMainLight[i] * shadowVolumeHalf;
+    float yaw = std::atan2(-p[0], -p[2]) * radiansToDegrees;
+    float pitch = -std::atan2(-p[1], std::sqrt(p[0] * p[0] + p[2] * p[2])) * radiansToDegrees;
+    for (int i = 0; i < 3; i++)
+        shadowCamera.ownCoords.pos[i] = p[i];
+    shadowCamera.ownCoords.setDegrees(pitch, yaw, 0);
+    quaternionToMatrix(shadowCamera.ownCoords.rotationMatrix, shadowCamera.ownCoords.quaternion);
+    Camera::buildLookAtMatrix(&shadowCamera);
+    // parallel: x and y from -45 to 45, depth 0 to 90 in front of the camera, all onto -1 .. 1
+    float projection[16] = {};
+    projection[0] = 1 / shadowVolumeHalf;
+    projection[5] = 1 / shadowVolumeHalf;
+    projection[10] = -1 / shadowVolumeHalf;
+    projection[14] = -1;
+    projection[15] = 1;
+    multiplyMatrices(shadowCamera.mViewProjection, projection, shadowCamera.lookAtMatrix);
+}
+
+// Three depth-map texels times the tangent of the light angle whose cosine is (k + 1) / 17.
+static void fillDepthBiasTable() {
+    for (int k = 0; k < 16; k++) {
+        float c = (k + 1) * 0.05882353f;
+        depthBiasTable[k] = 3 * std::sqrt(1 - c * c) / c / depthMapSize;
+    }
+}
+
+int setUpDepthMap() {
+    if (dirToMainLight[0] == 0 && dirToMainLight[1] == 0 && dirToMainLight[2] == 0)
+        return -1;
+    depthMapTexN = makeDepthMapTarget();
+    depthMapPixelsPerUnit = depthMapSize / (2 * shadowVolumeHalf);
+    placeShadowCamera();
+    fillDepthBiasTable();
+    return 1;
+}
+
+int returnToWindowFramebuffer() {
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, static_cast<int>(mainCamera.screenWidth), static_cast<int>(mainCamera.screenHeight));
+    return 1;
+}

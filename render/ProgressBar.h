@@ -1,0 +1,25 @@
+// ProgressBar: the loading bar shown while the scene loads. The number of steps a load takes is
+// learned: the step count of the previous run is read from a file and a corrected one stored.
+#pragma once
+
+#include <string>
+
+#include "render/UISubj.h"
+
+class ProgressBar : public UISubj {
+public:
+    // Reads the expected step count from the file (100 when it cannot be read) and shows the empty bar.
+    explicit ProgressBar(const std::string& fullPath);
+    // Stores a count halfway between the expected and the real one when they differ, then shows the
+    // full bar.
+    ~ProgressBar() override;
+
+    // Draws one complete frame: background, frame line, fill and marker, then swaps buffers. Returns 1.
+    int draw();
+    // Advances the bar one step and shows it. 1 done, 0 when there is no bar. The label is not shown.
+    static int nextStep(ProgressBar* pBar, const std::string& label);
+
+    int stepN = 0;
+    int totalSteps = 100;
+    char filePath[256] = "";
+};

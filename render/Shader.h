@@ -1,0 +1,112 @@
+// Shader: one linked GL program of a shader group, with the locations of every name the renderer sets.
+// Groups are built from the sources under /dt/shaders/ once per combination of their #define switches;
+// materials pick the first variant whose active names match what they use.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/GLplatform.h"
+
+class Material;
+class ProgressBar;
+
+class Shader {
+public:
+    // Virtual so that shaders made by a prototype's newShader are freed whole.
+    virtual ~Shader() = default;
+    // Returns a new blank shader of the same class (GLid -1, empty shaderType, all locations 0).
+    virtual Shader* newShader();
+    // Looks up all 42 names on GLid (all -1 when GLid < 0). Returns 1.
+    virtual int fillLocations();
+
+    // Builds one shader per combination of the options string's alternatives, the last slot changing
+    // fastest, each appended to shaders with the given type; the bar (if any) advances once a variant.
+    // Returns 1.
+    static int loadShadersGroup(Shader* pPrototype, const std::string& shaderType, const std::string& optionsString,
+                                const std::string& vertexSource, const std::string& fragmentSource,
+                                ProgressBar* pProgressBar);
+    // Compiles both sources behind a header of the version line, the defines and the switches they imply,
+    // and links them. Returns the GL program id or -1.
+    static int buildShaderObjectWithDefines(const std::string& definesText, const std::string& vertexSource,
+                                            const std::string& fragmentSource);
+    // Appends a shader of the type built from two source files (data paths, compiled as stored).
+    // Returns its index in shaders.
+    static int buildShaderObjectFromFiles(const std::string& shaderType, const std::string& vertexPath,
+                                          const std::string& fragmentPath);
+    // Compiles the file at the full path as a shader of the kind. Returns the GL shader id or -1.
+    static int loadShader(const std::string& fullPath, GLenum shaderKind);
+    // Logs a non-empty compile log. 0 when the shader compiled, -1 when it did not.
+    static int checkShaderInfoLog(int shaderId, const std::string& callSite);
+    // Logs a non-empty link log. 0 when the program linked, -1 when it did not.
+    static int checkProgramInfoLog(int programId, const std::string& callSite);
+    // Picks the first built shader of the material's type with exactly the names the material uses (a type
+    // holding "flat" counts as flat and loses takesShadow). Stores the index in shaderN and returns it;
+    // -1 after logging "Can't find ..." when none fits.
+    static int pickShaderNumber(Material* pMt);
+    // The draw-job assembly's pick: as pickShaderNumber, but only the type "flat" itself counts as flat.
+    static int pickShaderNumberForDrawJob(Material* pMt);
+
+    int GLid = -1;
+    char shaderType[32] = {};
+    int l_aPos = 0;
+    int l_aTuv = 0;
+    int l_aTuv2 = 0;
+    int l_aNormal = 0;
+    int l_aTangent = 0;
+    int l_aBinormal = 0;
+    int l_uHaveBinormal = 0;
+    int l_aJoints = 0;
+    int l_aWeights = 0;
+    int l_uMVP = 0;
+    int l_uMV3x3 = 0;
+    int l_uMM = 0;
+    int l_uVectorToLight = 0;
+    int l_uTranslucency = 0;
+    int l_uVectorToTranslucent = 0;
+    int l_uCameraPosition = 0;
+    int l_uColor = 0;
+    int l_uColor1 = 0;
+    int l_uColor2 = 0;
+    int l_uTex0 = 0;
+    int l_uTex1mask = 0;
+    int l_uTex2nm = 0;
+    int l_uTex3 = 0;
+    int l_uTexMod = 0;
+    int l_uTex4dm = 0;
+    int l_uShadow = 0;
+    int l_uMVP4dm = 0;
+    int l_uTex1alphaChannelN = 0;
+    int l_uTex1alphaNegative = 0;
+    int l_uTex0translateChannelN = 0;
+    int l_uAlphaFactor = 0;
+    int l_uAlphaBlending = 0;
+    int l_uAmbient = 0;
+    int l_uSpecularIntencity = 0;
+    int l_uSpecularMinDot = 0;
+    int l_uSpecularPowerOf = 0;
+    int l_uBleach = 0;
+    int l_uShadingK = 0;
+    int l_uFogLevel = 0;
+    int l_uFogColor = 0;
+    int l_uDiscardNormalsOut = 0;
+    int l_uDepthBias = 0;
+};
+
+// Every shader variant in creation order; a shader's index here is its shaderN. Owns the shaders.
+// NOTE: Shader has no virtual destructor: free entries with plain delete, after glDeleteProgram.
+extern std::vector<Shader*> shaders;
+
+// Compiles the source behind the header (the source alone when the header is empty) as a shader of the
+// kind. Returns the GL shader id, or -1 after logging header and source.
+int compileShader(const std::string& headerText, const std::string& sourceText, GLenum shaderKind);
+
+// Loads the "flat" group, the one the program entry needs before anything is drawn. Returns 1.
+int loadFlatShaders();
+
+// Loads the scene's groups ("phong", "mirror", "wire", "depthmap"); they follow the "z-buffer" program
+// in shaders. The bar (if any) advances once a variant. Returns 1.
+int loadSceneShaders(ProgressBar* pProgressBar);
+
+// Makes no program current, deletes every program and shader, empties shaders. Returns 1.
+int cleanUpShaders();
