@@ -1,0 +1,46 @@
+// MeshRecords: the three records a model's mesh is made of while it is built: vertices, triangles
+// and the groups that delimit what the current tag has just made. Plain data, copied whole;
+// each record is owned by the list that holds it (the builder's lists, or a work list of one operation).
+#pragma once
+
+// One point of the mesh: what a draw job packs, plus the scratch state of the builder's operations.
+class Vertex {
+public:
+    char marks[128] = "";         // mark tags, each name enclosed in "<" and ">", one after the other
+    int subjN = -1;               // subject number; -1 = none
+    int materialN = -1;           // index into the builder's materialsList
+    int flag = 0;                 // scratch of one operation: selection (0 selected, -1 not), taken, merged
+    int lineMark = 0;             // -1 on the first point of a line, 1 on the last, 0 otherwise
+    int altN = -1;                // index of this vertex's copy in the list it was last copied into
+    float aPos[4] = {0, 0, 0, 0};     // position; the 4x4 transforms write 1 into the fourth value
+    float aNormal[4] = {0, 0, 0, 0};  // normal (line direction for line points); fourth value 0
+    float aTuv[2] = {0, 0};           // texture coordinates of the colour layer
+    float aTuv2[2] = {0, 0};          // texture coordinates of the normal-map layer
+    float aTangent[3] = {0, 0, 0};
+    float aBinormal[3] = {0, 0, 0};
+    int equalNormalsN = 0;        // set by the normal calculation
+    float maxTriangleArea = 0;    // set by the normal calculation
+    float curveR = 0;             // line points: corner radius when > 0, -1 "passThrough", -2 "curve"
+};
+
+// Three vertex indices into the list the vertices came from; the front face is counter-clockwise.
+class Triangle {
+public:
+    char marks[128] = "";         // as for vertices
+    int subjN = -1;
+    int materialN = -1;
+    int flag = 0;                 // scratch, as for vertices
+    int idx[3] = {0, 0, 0};
+    float normal[3] = {0, 0, 0};  // face normal, set by the normal calculation
+    int equalNormalsN = 0;        // corner pairs whose vertex normals are equal (0 to 3)
+    float area = 0;
+};
+
+// What was made while this group was current: everything from its first indices to the ends of the
+// lists, nested groups included. A group lists no members of its own.
+class Group {
+public:
+    char marks[128] = "";         // given to every vertex and triangle created while the group is current
+    int firstVertexN = 0;         // size of the vertex list when the group was opened
+    int firstTriangleN = 0;       // size of the triangle list when the group was opened
+};

@@ -1,0 +1,67 @@
+// ModelBuilder1base: the mesh of one model while it loads (vertices, triangles, groups), the current
+// subject, material and shape, and the model's own materials, colours and numbers, with the basic
+// operations that add to it; and the free functions that copy and turn selected records.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "builder/MeshRecords.h"
+#include "builder/VirtualShape.h"
+#include "model/Material.h"
+
+// NOTE: the builder owns every record in its lists, both current groups and the current shape.
+class ModelBuilder1base {
+public:
+    std::vector<Vertex*> vertices;              // in creation order; the index is a vertex's identity
+    std::vector<Triangle*> triangles;
+    std::vector<int> subjNumbersList;           // distinct subject numbers in order of first use
+    int usingSubjN = -1;                        // stamped on new vertices and triangles; -1 = none
+    std::vector<int> subjNumbersStack;          // saved usingSubjN values
+    std::vector<Group*> groupsStack;            // open groups enclosing pCurGroup, innermost last
+    Group* pCurGroup = nullptr;                 // innermost open group
+    Group* pLastClosedGroup = nullptr;          // group closed most recently
+    std::vector<VirtualShape*> vShapesStack;    // saved shape records
+    VirtualShape* pCurVShape = nullptr;         // shape set by the last "vs" tag
+    std::vector<Material*> materialsList;       // distinct materials; materialN indexes this list
+    int usingMaterialN = -1;                    // stamped on new vertices and triangles
+    std::vector<int> materialsStack;            // saved usingMaterialN values
+    std::vector<MaterialAdjust*> materialAdjustsList;  // the model's named adjustments
+    std::vector<NamedColor*> colorsList;        // the model's named colours
+    std::map<std::string, float> numbersMap;    // the model's named numbers
+
+    // Starts with every list empty and no group open (the model loader opens the root group).
+    ModelBuilder1base() = default;
+    // Not copyable: a copy would free the same records twice.
+    ModelBuilder1base(const ModelBuilder1base&) = delete;
+    ModelBuilder1base& operator=(const ModelBuilder1base&) = delete;
+    // Closes the current group once, then frees every record the builder owns.
+    virtual ~ModelBuilder1base();
+
+    // Appends a vertex at (x, y, z) with the normal as given (not normalised), stamped with the current
+    // group's marks, usingSubjN and usingMaterialN. Returns its index.
+    int addVertex(float x, float y, float z, float nx, float ny, float nz);
+    // Appends a triangle over three vertices, stamped like a vertex. Returns its index, or -1 (logged,
+    // nothing added) when an index names no vertex of the list.
+    int addTriangle(int i0, int i1, int i2);
+    // Opens a group that starts at the ends of the lists and inherits the current group's marks;
+    // the current group, if any, is pushed onto groupsStack. Returns 1.
+    int lockGroup();
+    // Closes the current group: it replaces the last closed one (deleted), and the enclosing group
+    // becomes current. 1 done, 0 when no group was open (the last closed group is deleted all the same).
+    int releaseGroup();
+    // Makes n the subject number of new records and lists it once in subjNumbersList. Returns 1.
+    int useSubjN(int n);
+};
+
+// Appends a copy of every source vertex and triangle with flag >= 0 to the destination lists; each copied
+// source vertex gets altN = its copy's index, copied triangles name the copies, copies get flag -1, and a
+// builder (or none) stamps them with its current-group marks and usingSubjN. A selected triangle that
+// names a vertex not selected or not in the source list is skipped. Without source or destination
+// triangles only vertices are copied. Source and destination may be the same lists. 1 done, 0 no lists.
+int appendCopies(ModelBuilder1base* pMB, std::vector<Vertex*>* pVerticesTo, std::vector<Triangle*>* pTrianglesTo,
+                 std::vector<Vertex*>* pVerticesFrom, std::vector<Triangle*>* pTrianglesFrom);
+
+// Turns the front face of every triangle with flag >= 0 by exchanging its first two indices. 1 done, 0 no list.
+int flipTriangles(std::vector<Triangle*>* pTriangles);
