@@ -2,9 +2,12 @@
 // Leans on GLFW for the window and on the main camera for the screen size.
 #include "app/TheProject.h"
 
+#include <algorithm>
+
 #include "app/Camera.h"
 #include "app/Clock.h"
 #include "app/GLplatform.h"
+#include "app/SceneSubj.h"
 #include "data/FileLoader.h"
 #include "model/Material.h"
 #include "render/DepthMap.h"
@@ -96,9 +99,106 @@ static void waitForFrameInterval() {
     lastFrameMillis = now;
 }
 
+// A subject that takes part in this frame: present and not hidden.
+static bool isLive(const SceneSubj* pSubj) {
+    return pSubj != nullptr && pSubj->hidden <= 0;
+}
+
+// Moves and turns every live subject among the first subjectsN, in list order (parents first).
+static void updateSubjects(size_t subjectsN) {
+    for (size_t i = 0; i < subjectsN; i++)
+        if (isLive(sceneSubjects[i]))
+            sceneSubjects[i]->frameUpdate();
+}
+
+// Draws every live subject with draw jobs into the depth map, whether in view or not.
+static void castShadows(size_t subjectsN) {
+    for (size_t i = 0; i < subjectsN; i++) {
+        SceneSubj* pSubj = sceneSubjects[i];
+        if (isLive(pSubj) && pSubj->djTotalN >= 1 && pSubj->castsShadow != 0)
+            shadowCasters.push_back(pSubj);
+    }
+    renderShadowPass();
+}
+
+// The direction translucent surfaces are lit through: the light's, mirrored towards the viewer.
+static void computeDirToTranslucent(float* dirToTranslucent) {
+    float inView[4];
+    multiplyMatrixByVector(inView, mainCamera.mViewProjection, dirToMainLight, 0);
+    float zSign = inView[2] <= 0 ? 1.0f : -1.0f;
+    dirToTranslucent[0] = -dirToMainLight[0];
+    dirToTranslucent[1] = -dirToMainLight[1];
+    dirToTranslucent[2] = zSign * dirToMainLight[2] * 0.5f;
+    normalizeVector3(dirToTranslucent);
+}
+
+// Screen boxes and in-view states of every live subject among the first subjectsN.
+static void testVisibility(size_t subjectsN) {
+    for (size_t i = 0; i < subjectsN; i++)
+        if (isLive(sceneSubjects[i]))
+            SceneSubj::computeScreenBox(sceneSubjects[i], mainCamera.mViewProjection);
+}
+
+// 0 all draw jobs opaque, 1 all blended, 2 both; a job is blended by its base material.
+static int workOutTransparencyKind(const SceneSubj* pSubj) {
+    const std::vector<DrawJob*>& jobs = (pSubj->pDrawJobs != nullptr) ? *pSubj->pDrawJobs : drawJobs;
+    bool anyOpaque = false;
+    bool anyBlended = false;
+    for (int i = 0; i < pSubj->djTotalN; i++) {
+        int drawJobN = pSubj->djStartN + i;
+        if (drawJobN < 0 || drawJobN >= static_cast<int>(jobs.size()))
+            break;
+        if (jobs[drawJobN]->mt.uAlphaBlending > 0)
+            anyBlended = true;
+        else
+            anyOpaque = true;
+    }
+    if (!anyBlended)
+        return 0;
+    return anyOpaque ? 2 : 1;
+}
+
+// Fills the opaque list (nearest first) and the transparent list (farthest first) with the visible
+// subjects; a mixed subject goes into both.
+static void sortVisibleSubjects(size_t subjectsN, std::vector<SceneSubj*>* pOpaque, std::vector<SceneSubj*>* pTransparent) {
+    for (size_t i = 0; i < subjectsN; i++) {
+        SceneSubj* pSubj = sceneSubjects[i];
+        if (!isLive(pSubj) || pSubj->djTotalN < 1 || pSubj->inViewState < 0)
+            continue;
+        if (pSubj->transparencyKind < 0)
+            pSubj->transparencyKind = workOutTransparencyKind(pSubj);
+        if (pSubj->transparencyKind != 1)
+            pOpaque->push_back(pSubj);
+        if (pSubj->transparencyKind != 0)
+            pTransparent->push_back(pSubj);
+    }
+    std::stable_sort(pOpaque->begin(), pOpaque->end(),
+                     [](const SceneSubj* a, const SceneSubj* b) { return a->screenBoxMin[2] < b->screenBoxMin[2]; });
+    std::stable_sort(pTransparent->begin(), pTransparent->end(),
+                     [](const SceneSubj* a, const SceneSubj* b) { return a->screenBoxMin[2] > b->screenBoxMin[2]; });
+}
+
+int TheProject::renderScene(size_t subjectsN) {
+    float dirToTranslucent[3];
+    computeDirToTranslucent(dirToTranslucent);
+    testVisibility(subjectsN);
+    std::vector<SceneSubj*> opaque;
+    std::vector<SceneSubj*> transparent;
+    sortVisibleSubjects(subjectsN, &opaque, &transparent);
+    for (SceneSubj* pSubj : opaque)
+        pSubj->render(&mainCamera, dirToMainLight, dirToTranslucent, 0);
+    for (SceneSubj* pSubj : transparent)
+        pSubj->render(&mainCamera, dirToMainLight, dirToTranslucent, 1);
+    return 1;
+}
+
 int TheProject::drawFrame() {
     pollWindowEvents();
+    size_t subjectsN = sceneSubjects.size();
+    updateSubjects(subjectsN);
+    castShadows(subjectsN);
     beginWindowPass();
+    renderScene(subjectsN);
     for (UISubj* pUISubj : uiSubjects)
         pUISubj->render();
     waitForFrameInterval();
@@ -108,6 +208,9 @@ int TheProject::drawFrame() {
 }
 
 int TheProject::cleanUp() {
+    for (SceneSubj* pSubj : sceneSubjects)
+        delete pSubj;
+    sceneSubjects.clear();
     for (MaterialAdjust* pAdjust : appMaterialAdjustsList)
         delete pAdjust;
     appMaterialAdjustsList.clear();

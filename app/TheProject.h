@@ -2,6 +2,7 @@
 // Each program adds only its own scene set-up (TheProject::initScene) in a source of its own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ public:
     // The program's own part of the set-up (models, their placement, the camera), advancing the bar
     // once a model; each program defines it in its scene source. Returns 1.
     static int initScene(ProgressBar* pProgressBar);
+    // Draws the visible subjects among the first subjectsN: opaque ones nearest first, then transparent
+    // ones farthest first, through the main camera. Returns 1.
+    static int renderScene(size_t subjectsN);
     // Draws and shows one frame, paced to frameIntervalMillis. Returns 1.
     static int drawFrame();
     // Processes window events, takes over the close request and follows a framebuffer resize. Returns 1.

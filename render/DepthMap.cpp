@@ -7,6 +7,7 @@
 #include "app/Camera.h"
 #include "app/Diagnostics.h"
 #include "app/GLplatform.h"
+#include "app/SceneSubj.h"
 #include "render/Texture.h"
 
 int depthMapTexN = -1;
@@ -88,5 +89,20 @@ int returnToWindowFramebuffer() {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, static_cast<int>(mainCamera.screenWidth), static_cast<int>(mainCamera.screenHeight));
+    return 1;
+}
+
+int renderShadowPass() {
+    if (depthMapTexN < 0 || depthMapTexN >= static_cast<int>(textures.size())) {
+        shadowCasters.clear();
+        return 1;
+    }
+    Texture::setRenderToTexture(textures[depthMapTexN]);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (SceneSubj* pSubj : shadowCasters)
+        pSubj->renderDepthMap(&shadowCamera);
+    shadowCasters.clear();
+    returnToWindowFramebuffer();
     return 1;
 }

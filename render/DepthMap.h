@@ -27,5 +27,9 @@ extern std::vector<SceneSubj*> shadowCasters;
 // 1 done, -1 when the light direction is all zero (nothing is made).
 int setUpDepthMap();
 
+// Draws every shadow caster into the depth map, empties shadowCasters and returns to the window's
+// framebuffer. Without a depth map the casters are only forgotten. Returns 1.
+int renderShadowPass();
+
 // Detaches the render target's colour, binds the window's framebuffer with a viewport of the window.
 int returnToWindowFramebuffer();
