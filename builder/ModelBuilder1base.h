@@ -11,6 +11,9 @@
 #include "builder/VirtualShape.h"
 #include "model/Material.h"
 
+class DrawJob;
+class SceneSubj;
+
 // NOTE: the builder owns every record in its lists, both current groups and the current shape.
 class ModelBuilder1base {
 public:
@@ -53,6 +56,12 @@ public:
     int releaseGroup();
     // Makes n the subject number of new records and lists it once in subjNumbersList. Returns 1.
     int useSubjN(int n);
+    // Packs the mesh into draw jobs per subject and material, recording each subject's range. Returns jobs attempted.
+    int buildDrawJobs(std::vector<SceneSubj*>* pSubjs, std::vector<DrawJob*>* pDrawJobs,
+                      std::vector<unsigned int>* pBuffersIds);
+    // Builds one draw job of the material over the lists. 1 built, 0 nothing built, -1 built, layer 2 not found.
+    static int buildSingleDrawJob(std::vector<DrawJob*>* pDrawJobs, std::vector<unsigned int>* pBuffersIds,
+                                  Material* pMt, std::vector<Vertex*>* pVertices, std::vector<Triangle*>* pTriangles);
 };
 
 // Appends a copy of every source vertex and triangle with flag >= 0 to the destination lists; each copied

@@ -2,6 +2,9 @@
 // whose faces the shape tag then asks for one by one. A fresh record holds the defaults below.
 #pragma once
 
+#include <map>
+#include <string>
+
 // A shape to build faces of; its type's beginning picks the generator ("box", "cylinder", "cap", "cone").
 class VirtualShape {
 public:
@@ -23,3 +26,12 @@ public:
     float angleTo = 180;          // end of the angle range, degrees
     char side[16] = "";           // comma list of inner side copies the shape tag makes
 };
+
+// Overwrites the fields whose attributes the tag has, in a fixed order (a later attribute wins over an
+// earlier one, "extX" over "ext"); "sectR_use" names a number of the map. Returns 1, 0 when no record.
+int readShapeProps(VirtualShape* pVS, std::map<std::string, float>* pNumbersMap, const std::string& tag);
+
+// Looks the attribute's value up as a name in the map: target = the entry cut to an integer.
+// 1 done, 0 attribute absent, -1 name not in the map (logged; the target stays).
+int setIntValueFromHashMap(int* pTarget, std::map<std::string, float>* pNumbersMap, const std::string& name,
+                           const std::string& tag);

@@ -1,0 +1,77 @@
+// How fast a job's identical vertices are merged and its tangent space computed, on a car-sized job:
+// a grid of quads, each with four vertices of its own, so that every inner corner repeats four times.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "builder/MeshPreparation.h"
+
+namespace {
+
+// A grid of side x side quads: 4 vertices and 2 triangles each, mapped for a normal map.
+void makeQuadGrid(int side, std::vector<Vertex*>* pVertices, std::vector<Triangle*>* pTriangles) {
+    const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int row = 0; row < side; row++) {
+        for (int column = 0; column < side; column++) {
+            int firstN = static_cast<int>(pVertices->size());
+            for (const auto& corner : corners) {
+                Vertex* pVertex = new Vertex();
+                pVertex->aPos[0] = (static_cast<float>(column) + corner[0]) * 0.05f;
+                pVertex->aPos[1] = (static_cast<float>(row) + corner[1]) * 0.05f;
+                pVertex->aNormal[2] = 1;
+                pVertex->aTuv2[0] = pVertex->aPos[0];
+                pVertex->aTuv2[1] = pVertex->aPos[1];
+                pVertices->push_back(pVertex);
+            }
+            const int quad[2][3] = {{0, 1, 2}, {0, 2, 3}};
+            for (const auto& corners3 : quad) {
+                Triangle* pTriangle = new Triangle();
+                for (int i = 0; i < 3; i++)
+                    pTriangle->idx[i] = firstN + corners3[i];
+                pTriangles->push_back(pTriangle);
+            }
+        }
+    }
+}
+
+void freeMesh(std::vector<Vertex*>* pVertices, std::vector<Triangle*>* pTriangles) {
+    for (Vertex* pVertex : *pVertices)
+        delete pVertex;
+    for (Triangle* pTriangle : *pTriangles)
+        delete pTriangle;
+    pVertices->clear();
+    pTriangles->clear();
+}
+
+void mergeCarSizedJob(benchmark::State& state) {
+    int side = static_cast<int>(state.range(0));
+    std::vector<Vertex*> vertices;
+    std::vector<Triangle*> triangles;
+    for (auto _ : state) {
+        state.PauseTiming();
+        freeMesh(&vertices, &triangles);
+        makeQuadGrid(side, &vertices, &triangles);
+        state.ResumeTiming();
+        mergeIdenticalVertices(&vertices, &triangles);
+        benchmark::DoNotOptimize(vertices.data());
+    }
+    freeMesh(&vertices, &triangles);
+    state.counters["vertices"] = 4.0 * side * side;
+}
+BENCHMARK(mergeCarSizedJob)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
+
+void tangentSpaceOfCarSizedJob(benchmark::State& state) {
+    int side = static_cast<int>(state.range(0));
+    std::vector<Vertex*> vertices;
+    std::vector<Triangle*> triangles;
+    makeQuadGrid(side, &vertices, &triangles);
+    for (auto _ : state) {
+        buildTangentSpace(&vertices, triangles);
+        benchmark::DoNotOptimize(vertices.data());
+    }
+    freeMesh(&vertices, &triangles);
+    state.counters["vertices"] = 4.0 * side * side;
+}
+BENCHMARK(tangentSpaceOfCarSizedJob)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond);
+
+}  // namespace

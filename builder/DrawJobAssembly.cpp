@@ -1,0 +1,325 @@
+// Draw-job assembly: cuts a loaded model's mesh into one draw job per subject and material (one per
+// line for lines), uploads each job's packed vertices and indices, picks the shaders of its base,
+// shadow and second-layer materials, and records each subject's range of jobs. The CPU steps on a
+// job's mesh (merging, line directions, tangents, layout) live in MeshPreparation.cpp.
+#include "builder/ModelBuilder1base.h"
+
+#include <cstring>
+
+#include "app/Diagnostics.h"
+#include "app/GLplatform.h"
+#include "app/SceneSubj.h"
+#include "builder/MeshPreparation.h"
+#include "render/DrawJob.h"
+#include "render/Shader.h"
+
+// The most vertices 16-bit indices can name; a job with more gets 32-bit indices.
+static const size_t maxShortIndexedVertices = 65536;
+
+// ---- helpers ----
+
+// The subject of that number, or null when the number names no subject of the list.
+static SceneSubj* subjectAt(std::vector<SceneSubj*>* pSubjs, int subjN) {
+    if (pSubjs == nullptr || subjN < 0 || subjN >= static_cast<int>(pSubjs->size()))
+        return nullptr;
+    return (*pSubjs)[subjN];
+}
+
+// The triangles whose three indices all name a vertex of the batch; the others are left out of the job.
+static std::vector<Triangle*> trianglesWithinBatch(const std::vector<Triangle*>* pTriangles, size_t verticesN) {
+    std::vector<Triangle*> usable;
+    if (pTriangles == nullptr)
+        return usable;
+    for (Triangle* pTriangle : *pTriangles) {
+        bool inBatch = true;
+        for (int i = 0; i < 3; i++)
+            inBatch = inBatch && pTriangle->idx[i] >= 0 && static_cast<size_t>(pTriangle->idx[i]) < verticesN;
+        if (inBatch)
+            usable.push_back(pTriangle);
+    }
+    return usable;
+}
+
+// Readies the mesh for the material's primitive: merging for triangle modes, directions for "wire" lines.
+static void prepareForPrimitive(const Material* pMt, std::vector<Vertex*>* pVertices,
+                                std::vector<Triangle*>* pTriangles) {
+    bool wire = strcmp(pMt->shaderType, "wire") == 0;
+    switch (pMt->primitiveType) {
+        case GL_TRIANGLES:
+        case GL_TRIANGLE_STRIP:
+        case GL_TRIANGLE_FAN:
+            mergeIdenticalVertices(pVertices, pTriangles);
+            break;
+        case GL_LINE_STRIP:
+            if (wire)
+                setLineStripDirections(pVertices);
+            break;
+        case GL_LINES:
+            if (wire)
+                setLinePairDirections(pVertices);
+            break;
+        default:
+            break;
+    }
+}
+
+// The bounding box of the vertices: corners, centre and size.
+static void setGabarit(Gabarit* pGabarit, const std::vector<Vertex*>& vertices) {
+    for (int i = 0; i < 3; i++) {
+        pGabarit->bbMin[i] = 1000000;
+        pGabarit->bbMax[i] = -1000000;
+    }
+    for (const Vertex* pVertex : vertices) {
+        for (int i = 0; i < 3; i++) {
+            if (pGabarit->bbMin[i] > pVertex->aPos[i])
+                pGabarit->bbMin[i] = pVertex->aPos[i];
+            if (pGabarit->bbMax[i] < pVertex->aPos[i])
+                pGabarit->bbMax[i] = pVertex->aPos[i];
+        }
+    }
+    for (int i = 0; i < 3; i++) {
+        pGabarit->bbCenter[i] = (pGabarit->bbMin[i] + pGabarit->bbMax[i]) / 2;
+        pGabarit->bbSize[i] = pGabarit->bbMax[i] - pGabarit->bbMin[i];
+    }
+}
+
+// A new GL buffer name, registered in the buffer-id list at once.
+static unsigned int generateBuffer(std::vector<unsigned int>* pBuffersIds) {
+    unsigned int bufferId = 0;
+    glGenBuffers(1, &bufferId);
+    pBuffersIds->push_back(bufferId);
+    return bufferId;
+}
+
+// Points all eight attribute references at the buffer with the layout's stride; unpacked offsets stay 0.
+static void setAttributeRefs(DrawJob* pJob, const VertexLayout& layout, unsigned int vertexBufferId) {
+    AttribRef* refs[8] = {&pJob->aPos,     &pJob->aNormal,   &pJob->aTuv,    &pJob->aTuv2,
+                          &pJob->aTangent, &pJob->aBinormal, &pJob->aJoints, &pJob->aWeights};
+    const int offsets[8] = {layout.aPos,     layout.aNormal,   layout.aTuv,    layout.aTuv2,
+                            layout.aTangent, layout.aBinormal, layout.aJoints, layout.aWeights};
+    for (int i = 0; i < 8; i++) {
+        refs[i]->glVBOid = static_cast<int>(vertexBufferId);
+        refs[i]->offset = (offsets[i] < 0) ? 0 : offsets[i];
+        refs[i]->stride = layout.stride;
+    }
+    if (layout.aBinormal >= 0)
+        pJob->haveBinormal = 1;
+}
+
+// Packs the vertices for the job's shader and uploads them as its vertex buffer.
+static void uploadVertices(DrawJob* pJob, const std::vector<Vertex*>& vertices,
+                           std::vector<unsigned int>* pBuffersIds) {
+    VertexLayout layout;
+    chooseVertexLayout(&layout, shaders[pJob->mt.shaderN]);
+    std::vector<float> packed;
+    packVertices(&packed, vertices, layout);
+    unsigned int vertexBufferId = generateBuffer(pBuffersIds);
+    setAttributeRefs(pJob, layout, vertexBufferId);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBufferId);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(packed.size() * sizeof(float)), packed.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    pJob->pointsN = static_cast<int>(vertices.size());
+}
+
+// Uploads the triangles' indices, in list order, as indices of the given width.
+template <typename IndexType>
+static void uploadIndexArray(const std::vector<Triangle*>& triangles) {
+    std::vector<IndexType> indices;
+    indices.reserve(triangles.size() * 3);
+    for (const Triangle* pTriangle : triangles)
+        for (int i = 0; i < 3; i++)
+            indices.push_back(static_cast<IndexType>(pTriangle->idx[i]));
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(IndexType)),
+                 indices.data(), GL_STATIC_DRAW);
+}
+
+// Uploads the job's index buffer: 16-bit indices, 32-bit ones past 65536 vertices.
+static void uploadIndices(DrawJob* pJob, const std::vector<Triangle*>& triangles, size_t verticesN,
+                          std::vector<unsigned int>* pBuffersIds) {
+    pJob->glEBOid = generateBuffer(pBuffersIds);
+    // Outside any vertex array, so that binding the index buffer changes none.
+    glBindVertexArray(0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, pJob->glEBOid);
+    if (verticesN > maxShortIndexedVertices) {
+        pJob->glIndexType = GL_UNSIGNED_INT;
+        uploadIndexArray<unsigned int>(triangles);
+    } else {
+        pJob->glIndexType = GL_UNSIGNED_SHORT;
+        uploadIndexArray<unsigned short>(triangles);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    pJob->pointsN = static_cast<int>(triangles.size()) * 3;
+}
+
+// The look in the shadow depth map: the base as "depthmap", taking no shadow itself.
+static void fillShadowMaterial(DrawJob* pJob) {
+    pJob->mtShadow = pJob->mt;
+    pJob->mtShadow.takesShadow = 0;
+    copyText(pJob->mtShadow.shaderType, sizeof(pJob->mtShadow.shaderType), "depthmap");
+    Shader::pickShaderNumberForDrawJob(&pJob->mtShadow);
+}
+
+// The second layer: the base with the application's adjustment of that name applied.
+// 1 done; -1 when no adjustment has the name (logged; the layer keeps no shader, so it is not drawn).
+static int fillLayer2Material(DrawJob* pJob) {
+    pJob->mtLayer2 = pJob->mt;
+    MaterialAdjust* pAdjust = findMaterialAdjust(pJob->mt.layer2as, nullptr);
+    if (pAdjust == nullptr) {
+        pJob->mtLayer2.shaderN = -1;
+        logMessage("ERROR in ModelBuilder1base::buildSingleDrawJob, 2-nd layer %s not found\n", pJob->mt.layer2as);
+        return -1;
+    }
+    applyMaterialAdjust(&pJob->mtLayer2, pAdjust);
+    Shader::pickShaderNumberForDrawJob(&pJob->mtLayer2);
+    return 1;
+}
+
+// ---- the two paths of buildDrawJobs ----
+
+// One job of material 0 over the whole mesh, for the model's only subject. Returns 1.
+static int buildWholeMeshJob(ModelBuilder1base* pMB, std::vector<SceneSubj*>* pSubjs,
+                             std::vector<DrawJob*>* pDrawJobs, std::vector<unsigned int>* pBuffersIds) {
+    int startN = static_cast<int>(pDrawJobs->size());
+    ModelBuilder1base::buildSingleDrawJob(pDrawJobs, pBuffersIds, pMB->materialsList[0], &pMB->vertices,
+                                          &pMB->triangles);
+    SceneSubj* pSubj = subjectAt(pSubjs, pMB->subjNumbersList[0]);
+    if (pSubj != nullptr) {
+        pSubj->djStartN = startN;
+        pSubj->djTotalN = static_cast<int>(pDrawJobs->size()) - startN;
+    }
+    return 1;
+}
+
+// Deletes the copies of a batch and empties it.
+template <typename Record>
+static void deleteCopies(std::vector<Record*>* pCopies) {
+    for (Record* pCopy : *pCopies)
+        delete pCopy;
+    pCopies->clear();
+}
+
+// Copies the untaken triangles of the subject and material into the batch, renumbered to the vertex
+// copies; a triangle naming a vertex outside the batch (sourceVertexNs: builder index of each copy) is
+// taken but not copied.
+static void copyTrianglesOfBatch(ModelBuilder1base* pMB, int subjN, int materialN,
+                                 const std::vector<int>& sourceVertexNs, std::vector<Triangle*>* pBatch) {
+    int verticesN = static_cast<int>(pMB->vertices.size());
+    for (Triangle* pTriangle : pMB->triangles) {
+        if (pTriangle->flag != 0 || pTriangle->subjN != subjN || pTriangle->materialN != materialN)
+            continue;
+        pTriangle->flag = 1;
+        int batchIdx[3] = {-1, -1, -1};
+        bool inBatch = true;
+        for (int i = 0; i < 3 && inBatch; i++) {
+            int vN = pTriangle->idx[i];
+            inBatch = vN >= 0 && vN < verticesN;
+            batchIdx[i] = inBatch ? pMB->vertices[vN]->altN : -1;
+            inBatch = inBatch && batchIdx[i] >= 0 && batchIdx[i] < static_cast<int>(sourceVertexNs.size()) &&
+                      sourceVertexNs[batchIdx[i]] == vN;
+        }
+        if (!inBatch)
+            continue;
+        Triangle* pCopy = new Triangle(*pTriangle);
+        memcpy(pCopy->idx, batchIdx, sizeof(batchIdx));
+        pBatch->push_back(pCopy);
+    }
+}
+
+// The jobs of one subject and material: one per finished line, then one for the rest with the triangles.
+// Returns the number of jobs attempted.
+static int buildJobsOfMaterial(ModelBuilder1base* pMB, int subjN, int materialN, std::vector<DrawJob*>* pDrawJobs,
+                               std::vector<unsigned int>* pBuffersIds) {
+    Material* pMt = pMB->materialsList[materialN];
+    int attemptsN = 0;
+    std::vector<Vertex*> vertexBatch;
+    std::vector<Triangle*> triangleBatch;
+    std::vector<int> sourceVertexNs;
+    for (size_t vN = 0; vN < pMB->vertices.size(); vN++) {
+        Vertex* pVertex = pMB->vertices[vN];
+        if (pVertex->flag != 0 || pVertex->subjN != subjN || pVertex->materialN != materialN)
+            continue;
+        pVertex->altN = static_cast<int>(vertexBatch.size());
+        vertexBatch.push_back(new Vertex(*pVertex));
+        sourceVertexNs.push_back(static_cast<int>(vN));
+        pVertex->flag = 1;
+        if (pVertex->lineMark > 0) {
+            ModelBuilder1base::buildSingleDrawJob(pDrawJobs, pBuffersIds, pMt, &vertexBatch, &triangleBatch);
+            attemptsN++;
+            deleteCopies(&vertexBatch);
+            sourceVertexNs.clear();
+        }
+    }
+    if (vertexBatch.empty())
+        return attemptsN;
+    copyTrianglesOfBatch(pMB, subjN, materialN, sourceVertexNs, &triangleBatch);
+    ModelBuilder1base::buildSingleDrawJob(pDrawJobs, pBuffersIds, pMt, &vertexBatch, &triangleBatch);
+    deleteCopies(&vertexBatch);
+    deleteCopies(&triangleBatch);
+    return attemptsN + 1;
+}
+
+// Every job of the model, subject by subject and material by material. Returns the number attempted.
+static int buildJobsPerSubjectAndMaterial(ModelBuilder1base* pMB, std::vector<SceneSubj*>* pSubjs,
+                                          std::vector<DrawJob*>* pDrawJobs, std::vector<unsigned int>* pBuffersIds) {
+    for (Vertex* pVertex : pMB->vertices)
+        pVertex->flag = 0;
+    for (Triangle* pTriangle : pMB->triangles)
+        pTriangle->flag = 0;
+    int attemptsN = 0;
+    for (int subjN : pMB->subjNumbersList) {
+        int startN = static_cast<int>(pDrawJobs->size());
+        for (int materialN = 0; materialN < static_cast<int>(pMB->materialsList.size()); materialN++)
+            attemptsN += buildJobsOfMaterial(pMB, subjN, materialN, pDrawJobs, pBuffersIds);
+        SceneSubj* pSubj = subjectAt(pSubjs, subjN);
+        if (pSubj != nullptr) {
+            pSubj->djStartN = startN;
+            pSubj->djTotalN = static_cast<int>(pDrawJobs->size()) - startN;
+        }
+    }
+    return attemptsN;
+}
+
+// ---- operations ----
+
+int ModelBuilder1base::buildDrawJobs(std::vector<SceneSubj*>* pSubjs, std::vector<DrawJob*>* pDrawJobs,
+                                     std::vector<unsigned int>* pBuffersIds) {
+    std::vector<DrawJob*>* pJobsList = (pDrawJobs != nullptr) ? pDrawJobs : &drawJobs;
+    std::vector<unsigned int>* pBuffersList = (pBuffersIds != nullptr) ? pBuffersIds : &glBuffers;
+    if (subjNumbersList.empty())
+        subjNumbersList.push_back(-1);
+    if (subjNumbersList.size() > 1 || materialsList.size() > 1)
+        return buildJobsPerSubjectAndMaterial(this, pSubjs, pJobsList, pBuffersList);
+    if (materialsList.empty())
+        return 0;
+    return buildWholeMeshJob(this, pSubjs, pJobsList, pBuffersList);
+}
+
+int ModelBuilder1base::buildSingleDrawJob(std::vector<DrawJob*>* pDrawJobs, std::vector<unsigned int>* pBuffersIds,
+                                          Material* pMt, std::vector<Vertex*>* pVertices,
+                                          std::vector<Triangle*>* pTriangles) {
+    if (pMt == nullptr || pVertices == nullptr || pVertices->empty() || pMt->dontRender > 0)
+        return 0;
+    std::vector<Triangle*> triangles = trianglesWithinBatch(pTriangles, pVertices->size());
+    prepareForPrimitive(pMt, pVertices, &triangles);
+    if (pMt->uTex2nm >= 0 && !triangles.empty())
+        buildTangentSpace(pVertices, triangles);
+    if (Shader::pickShaderNumberForDrawJob(pMt) < 0) {
+        logMessage("ERROR in ModelBuilder1base::buildSingleDrawJob: no shader for shaderType %s, job skipped\n",
+                   pMt->shaderType);
+        return 0;
+    }
+    std::vector<unsigned int>* pBuffersList = (pBuffersIds != nullptr) ? pBuffersIds : &glBuffers;
+    DrawJob* pJob = new DrawJob(pDrawJobs);
+    setGabarit(&pJob->gabarit, *pVertices);
+    pJob->mt = *pMt;
+    uploadVertices(pJob, *pVertices, pBuffersList);
+    if (!triangles.empty())
+        uploadIndices(pJob, triangles, pVertices->size(), pBuffersList);
+    pJob->buildVAOforShader(pJob->mt.shaderN);
+    if (pMt->dropsShadow > 0)
+        fillShadowMaterial(pJob);
+    if (pMt->layer2as[0] != 0)
+        return fillLayer2Material(pJob);
+    return 1;
+}

@@ -1,0 +1,84 @@
+// VirtualShape: reading a shape's attributes from a tag ("vs", "a", "ring"), and the look-up of a
+// named number that an integer attribute may give instead of a value ("sectR_use").
+// Values are read with the tag parser's value readers (data/XMLparser.h), which log what they cannot read.
+#include "builder/VirtualShape.h"
+
+#include "app/Diagnostics.h"
+#include "data/XMLparser.h"
+
+int setIntValueFromHashMap(int* pTarget, std::map<std::string, float>* pNumbersMap, const std::string& name,
+                           const std::string& tag) {
+    if (!XMLparser::varExists(name, tag))
+        return 0;
+    if (pNumbersMap != nullptr) {
+        auto found = pNumbersMap->find(XMLparser::getStringValue(name, tag));
+        if (found != pNumbersMap->end()) {
+            *pTarget = static_cast<int>(found->second);
+            return 1;
+        }
+    }
+    logMessage("ERROR in ModelLoader::setIntValueFromHashMap, %s not found, %s\n", name.c_str(), tag.c_str());
+    return -1;
+}
+
+// Reads one float attribute into both fields of a pair. 1 done, 0 absent or not a number.
+static int readFloatPair(const std::string& name, const std::string& tag, float* pFirst, float* pSecond) {
+    float value = 0;
+    if (!XMLparser::setFloatValue(&value, name, tag))
+        return 0;
+    *pFirst = value;
+    *pSecond = value;
+    return 1;
+}
+
+// Reads a list of n floats into separate fields. 1 done, 0 absent, -1 wrong count (logged; nothing changes).
+static int readFloatList(const std::string& name, const std::string& tag, float* const* targets, int n) {
+    float values[3];
+    for (int valueN = 0; valueN < n; valueN++)
+        values[valueN] = *targets[valueN];
+    int result = XMLparser::getFloatArray(values, n, name, tag);
+    if (result < 1)
+        return result;
+    for (int valueN = 0; valueN < n; valueN++)
+        *targets[valueN] = values[valueN];
+    return 1;
+}
+
+// The six extensions: "ext" to all, then the pairs of an axis, then each on its own.
+static void readExtensions(VirtualShape* pVS, const std::string& tag) {
+    float ext = 0;
+    if (XMLparser::setFloatValue(&ext, "ext", tag))
+        pVS->extU = pVS->extD = pVS->extL = pVS->extR = pVS->extF = pVS->extB = ext;
+    readFloatPair("extX", tag, &pVS->extL, &pVS->extR);
+    readFloatPair("extY", tag, &pVS->extU, &pVS->extD);
+    readFloatPair("extZ", tag, &pVS->extF, &pVS->extB);
+    XMLparser::setFloatValue(&pVS->extU, "extU", tag);
+    XMLparser::setFloatValue(&pVS->extD, "extD", tag);
+    XMLparser::setFloatValue(&pVS->extL, "extL", tag);
+    XMLparser::setFloatValue(&pVS->extR, "extR", tag);
+    XMLparser::setFloatValue(&pVS->extF, "extF", tag);
+    XMLparser::setFloatValue(&pVS->extB, "extB", tag);
+}
+
+int readShapeProps(VirtualShape* pVS, std::map<std::string, float>* pNumbersMap, const std::string& tag) {
+    if (pVS == nullptr)
+        return 0;
+    float* const sizes[3] = {&pVS->width, &pVS->height, &pVS->length};
+    float* const angles[2] = {&pVS->angleFrom, &pVS->angleTo};
+    XMLparser::setCharsValue(pVS->type, sizeof(pVS->type), "vs", tag);
+    readFloatList("whl", tag, sizes, 3);
+    XMLparser::setFloatValue(&pVS->width, "width", tag);
+    XMLparser::setFloatValue(&pVS->height, "height", tag);
+    XMLparser::setFloatValue(&pVS->length, "length", tag);
+    readExtensions(pVS, tag);
+    XMLparser::setIntValue(&pVS->sectR, "sectR", tag);
+    setIntValueFromHashMap(&pVS->sectR, pNumbersMap, "sectR_use", tag);
+    XMLparser::setIntValue(&pVS->sectX, "sectX", tag);
+    XMLparser::setIntValue(&pVS->sectY, "sectY", tag);
+    XMLparser::setIntValue(&pVS->sectZ, "sectZ", tag);
+    readFloatList("angleFromTo", tag, angles, 2);
+    XMLparser::setFloatValue(&pVS->angleFrom, "angleFrom", tag);
+    XMLparser::setFloatValue(&pVS->angleTo, "angleTo", tag);
+    XMLparser::setCharsValue(pVS->side, sizeof(pVS->side), "side", tag);
+    return 1;
+}

@@ -1,0 +1,71 @@
+// GroupTransform: the placement record a tag fills from its attributes, the selection it makes (by group,
+// mark, box, distance from an axis) and the moves it applies to what it selected; and the marks texts.
+// Selection is written into the records' flag fields (0 selected, -1 not), scratch state of one tag.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "builder/MeshRecords.h"
+
+class ModelBuilder;
+
+// One tag's placement: what to select, how to move it, and the selection's bounding box once measured.
+class GroupTransform {
+public:
+    float pxyz[3] = {0, 0, 0};        // translation
+    float axyz[3] = {0, 0, 0};        // rotation angles in degrees about X, Y, Z
+    float scale[3] = {1, 1, 1};       // scale factors
+    char align[32] = "";              // sides of the bounding box moved onto the zero planes ("left bottom")
+    char onThe[32] = "";              // side name of a fixed turn done after the translation ("back", "top"...)
+    float headZto[3] = {0, 0, 0};     // when not zero, the selection is turned so that +Z points along it
+    Group* pGroup = nullptr;          // group whose members may be selected (not owned); none = everything
+    char markedAs[32] = "";           // mark tag ("<name>") that selected records must carry; empty = any
+    float xyzMin[3] = {-1000000, -1000000, -1000000};  // lower corner of the selection box
+    float xyzMax[3] = {1000000, 1000000, 1000000};     // upper corner of the selection box
+    float fromR[3] = {-1000000, -1000000, -1000000};   // smallest distance from the axis line through refPoint
+    float toR[3] = {1000000, 1000000, 1000000};        // largest distance, per axis
+    char action[32] = "";             // action of the "do" and "clone" tags
+    char applyTo[32] = "";            // graded application: the sides the effect fades from and the power
+    float xyz[3] = {0, 0, 0};         // a point or vector for the do actions
+    float refPoint[3] = {0, 0, 0};    // point on the axis lines of the distance selection
+    float bbMin[3] = {0, 0, 0};       // bounding box of the selected vertices, set by buildBoundingBox
+    float bbMax[3] = {0, 0, 0};
+    float bbSize[3] = {0, 0, 0};      // bbMax - bbMin
+    float bbCenter[3] = {0, 0, 0};    // (bbMin + bbMax) * 0.5
+    bool rotated = false;             // the last matrix built contains a turn: normals move too
+
+    // Resets every field to the value of a fresh record. Returns 1.
+    int setDefaults();
+    // markedAs = the name enclosed in "<" and ">" (a name too long for the field is cut, logged). Returns 1.
+    int setMarkedAs(const std::string& name);
+    // Sets flag 0 on every vertex (and triangle, when a list is given) this record selects, -1 on the rest.
+    // Triangles are tested by group and mark only. 1 done, 0 no vertex list.
+    int flagSelection(std::vector<Vertex*>* pVertices, std::vector<Triangle*>* pTriangles);
+    // Measures the vertices with flag >= 0 into bbMin, bbMax, bbSize, bbCenter. 1 done, 0 none selected or
+    // no list (the box then keeps its starting values: min 1000000, max -1000000).
+    int buildBoundingBox(std::vector<Vertex*>* pVertices);
+    // Writes the placement matrix, every step scaled by the factor k (1 = the full placement), and sets
+    // rotated. Returns true when the matrix does something.
+    bool buildTransformMatrix(float* matrix, float k);
+    // Applies the placement to the selected vertices: the matrix (or the graded form), then "headZto",
+    // then "align". 1 done, 0 no list.
+    int transformVertices(std::vector<Vertex*>* pVertices);
+    // Applies the placement to every selected vertex with the factor gradedFactor gives it; normals are
+    // always made unit length. 1 done, 0 no list.
+    int transformVerticesGraded(std::vector<Vertex*>* pVertices);
+    // Returns how much of the placement a vertex gets (0 to 1) by its place in the bounding box, by applyTo.
+    float gradedFactor(const Vertex* pVertex, float power);
+};
+
+// Reads a tag's placement attributes into a record that holds the defaults; "scaleTo" and "sizeD" select
+// and measure the builder's vertices with the attributes read before them. Returns 1.
+int fillGroupTransform(GroupTransform* pGT, ModelBuilder* pMB, const std::string& tag);
+
+// Moves every vertex with flag >= 0: aPos = M x (pos, 1); with normals, aNormal = M x (normal, 0),
+// made unit length (a zero normal stays zero). 1 done, 0 no list.
+int transformVerticesByMatrix(std::vector<Vertex*>* pVertices, const float* matrix, bool withNormals);
+
+// Appends every name of the comma list, enclosed in "<" and ">", to a 128-character marks text; a tag that
+// would pass 127 characters is left out (logged). false when the list is empty (nothing changes).
+bool addMarks(char* marks128, const std::string& list);

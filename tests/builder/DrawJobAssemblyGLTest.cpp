@@ -1,0 +1,658 @@
+// DrawJobAssemblyGLTest: a builder's mesh packed into draw jobs with every shader built: which jobs come
+// out for subjects, materials and lines, the packed layout and buffers read back from GL, 32-bit indices
+// past 65536 vertices, the shadow and second-layer materials, and the jobs that are skipped.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/SceneSubj.h"
+#include "builder/ModelBuilder.h"
+#include "render/DrawJob.h"
+#include "render/Shader.h"
+#include "render/UISubj.h"
+#include "tests/support/GLTestFixture.h"
+#include "tests/support/LogCapture.h"
+
+namespace {
+
+// A program of its own type that reads joints and weights, as no shipped shader does yet.
+const char* skinnedVertexSource =
+    "in vec3 aPos;\n"
+    "in vec3 aNormal;\n"
+    "in vec4 aJoints;\n"
+    "in vec4 aWeights;\n"
+    "void main() { gl_Position = vec4(aPos + 0.001 * aNormal, 1.0) + 0.001 * (aJoints + aWeights); }\n";
+const char* skinnedFragmentSource =
+    "precision mediump float;\n"
+    "out vec4 fragColor;\n"
+    "void main() { fragColor = vec4(1.0); }\n";
+
+void addSkinnedShader() {
+    Shader* pShader = new Shader();
+    pShader->GLid = Shader::buildShaderObjectWithDefines("", skinnedVertexSource, skinnedFragmentSource);
+    copyText(pShader->shaderType, sizeof(pShader->shaderType), "skinned");
+    pShader->fillLocations();
+    shaders.push_back(pShader);
+}
+
+Material makeMaterial(const char* shaderType, unsigned int packedColor) {
+    Material mt;
+    copyText(mt.shaderType, sizeof(mt.shaderType), shaderType);
+    mt.uColor.rgbaPacked = packedColor;
+    for (int i = 0; i < 4; i++)
+        mt.uColor.rgba[i] = static_cast<float>((packedColor >> (8 * i)) & 0xFF) / 255;
+    return mt;
+}
+
+const unsigned int red = 0xFF0000FF;
+const unsigned int green = 0xFF00FF00;
+
+// Adds a triangle of three new vertices at (x, y), (x + 1, y), (x, y + 1). Returns its index.
+int addCornerTriangle(ModelBuilder* pMB, float x, float y) {
+    int firstN = pMB->addVertex(x, y, 0, 0, 0, 1);
+    pMB->addVertex(x + 1, y, 0, 0, 0, 1);
+    pMB->addVertex(x, y + 1, 0, 0, 0, 1);
+    return pMB->addTriangle(firstN, firstN + 1, firstN + 2);
+}
+
+// Adds a line of n points along x at height y, marked as the builder's line tags mark them.
+void addLine(ModelBuilder* pMB, int pointsN, float y) {
+    for (int pointN = 0; pointN < pointsN; pointN++) {
+        int vN = pMB->addVertex(static_cast<float>(pointN), y, 0, 0, 0, 1);
+        pMB->vertices[vN]->lineMark = (pointN == 0) ? -1 : (pointN == pointsN - 1) ? 1 : 0;
+    }
+}
+
+// Appends a triangle as it stands, without the checks of addTriangle.
+void pushRawTriangle(ModelBuilder* pMB, int i0, int i1, int i2, int subjN, int materialN) {
+    Triangle* pTriangle = new Triangle();
+    pTriangle->idx[0] = i0;
+    pTriangle->idx[1] = i1;
+    pTriangle->idx[2] = i2;
+    pTriangle->subjN = subjN;
+    pTriangle->materialN = materialN;
+    pMB->triangles.push_back(pTriangle);
+}
+
+// The whole content of a GL buffer.
+template <typename Value>
+std::vector<Value> readBuffer(GLenum target, unsigned int bufferId) {
+    glBindVertexArray(0);
+    glBindBuffer(target, bufferId);
+    GLint bytesN = 0;
+    glGetBufferParameteriv(target, GL_BUFFER_SIZE, &bytesN);
+    std::vector<Value> values(static_cast<size_t>(bytesN) / sizeof(Value));
+    const void* pMapped = glMapBufferRange(target, 0, bytesN, GL_MAP_READ_BIT);
+    if (pMapped != nullptr)
+        memcpy(values.data(), pMapped, values.size() * sizeof(Value));
+    glUnmapBuffer(target);
+    glBindBuffer(target, 0);
+    return values;
+}
+
+// The count floats of vertex vN at the byte offset, from a job's packed vertex buffer.
+std::vector<float> packedValues(const std::vector<float>& packed, const DrawJob* pJob, int vN, int offset,
+                                int count) {
+    size_t first = static_cast<size_t>(vN * pJob->aPos.stride + offset) / 4;
+    return std::vector<float>(packed.begin() + first, packed.begin() + first + count);
+}
+
+int bufferBytes(GLenum target, unsigned int bufferId) {
+    glBindBuffer(target, bufferId);
+    GLint bytesN = 0;
+    glGetBufferParameteriv(target, GL_BUFFER_SIZE, &bytesN);
+    glBindBuffer(target, 0);
+    return bytesN;
+}
+
+class DrawJobAssemblyGL : public GLTest {
+protected:
+    static void SetUpTestSuite() {
+        GLTest::SetUpTestSuite();
+        LogCapture quiet;
+        loadFlatShaders();
+        initUI();
+        loadSceneShaders(nullptr);
+        addSkinnedShader();
+    }
+    static void TearDownTestSuite() {
+        cleanUpShaders();
+        cleanUpDrawJobs();
+        cleanUpGLBuffers();
+    }
+    void TearDown() override {
+        for (DrawJob* pJob : jobs)
+            delete pJob;
+        for (unsigned int bufferId : buffers)
+            glDeleteBuffers(1, &bufferId);
+    }
+
+    // Builds one job of the material over the lists, into the test's own job and buffer lists.
+    int buildJob(Material* pMt, std::vector<Vertex*>* pVertices, std::vector<Triangle*>* pTriangles) {
+        return ModelBuilder1base::buildSingleDrawJob(&jobs, &buffers, pMt, pVertices, pTriangles);
+    }
+
+    std::vector<DrawJob*> jobs;
+    std::vector<unsigned int> buffers;
+};
+
+// Work lists owned by the test, as a job's batches are owned by the assembly.
+class OwnedMesh {
+public:
+    OwnedMesh() = default;
+    OwnedMesh(const OwnedMesh&) = delete;
+    OwnedMesh& operator=(const OwnedMesh&) = delete;
+    ~OwnedMesh() {
+        for (Vertex* pVertex : vertices)
+            delete pVertex;
+        for (Triangle* pTriangle : triangles)
+            delete pTriangle;
+    }
+    Vertex* addVertex(float x, float y, float z) {
+        Vertex* pVertex = new Vertex();
+        const float position[3] = {x, y, z};
+        memcpy(pVertex->aPos, position, sizeof(position));
+        pVertex->aNormal[2] = 1;
+        vertices.push_back(pVertex);
+        return pVertex;
+    }
+    void addTriangle(int i0, int i1, int i2) {
+        Triangle* pTriangle = new Triangle();
+        pTriangle->idx[0] = i0;
+        pTriangle->idx[1] = i1;
+        pTriangle->idx[2] = i2;
+        triangles.push_back(pTriangle);
+    }
+
+    std::vector<Vertex*> vertices;
+    std::vector<Triangle*> triangles;
+};
+
+// A 16 x 16 colour target to draw a job into, cleared to blue.
+class OffscreenTarget {
+public:
+    OffscreenTarget() {
+        glGenTextures(1, &colorTexture);
+        glBindTexture(GL_TEXTURE_2D, colorTexture);
+        glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, 16, 16);
+        glGenFramebuffers(1, &frameBuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTexture, 0);
+        glViewport(0, 0, 16, 16);
+        glDisable(GL_CULL_FACE);
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    OffscreenTarget(const OffscreenTarget&) = delete;
+    OffscreenTarget& operator=(const OffscreenTarget&) = delete;
+    ~OffscreenTarget() {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &frameBuffer);
+        glDeleteTextures(1, &colorTexture);
+    }
+    // Red, green and blue in the middle of the target.
+    std::vector<int> centrePixel() {
+        unsigned char rgba[4] = {};
+        glReadPixels(8, 8, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        return {rgba[0], rgba[1], rgba[2]};
+    }
+
+    unsigned int colorTexture = 0;
+    unsigned int frameBuffer = 0;
+};
+
+}  // namespace
+
+// ---- which jobs come out ----
+
+TEST_F(DrawJobAssemblyGL, oneSubjectAndOneMaterialGiveOneJobOverEveryLine) {
+    ModelBuilder builder;
+    builder.useSubjN(0);
+    Material wire = makeMaterial("wire", red);
+    wire.primitiveType = GL_LINE_STRIP;
+    builder.usingMaterialN = findOrAddMaterial(&builder.materialsList, wire);
+    addLine(&builder, 3, 0);
+    addLine(&builder, 4, -2);
+    builder.vertices[1]->aPos[2] = 0.5f;
+    SceneSubj subj;
+    std::vector<SceneSubj*> subjs = {&subj};
+    new DrawJob(&jobs);  // a job already in the list before the model's
+
+    EXPECT_EQ(builder.buildDrawJobs(&subjs, &jobs, &buffers), 1);
+
+    ASSERT_EQ(jobs.size(), 2u);
+    const DrawJob* pJob = jobs[1];
+    EXPECT_EQ(pJob->pointsN, 7) << "both lines in one job: no cutting at line ends on this path";
+    EXPECT_EQ(pJob->glEBOid, 0u);
+    EXPECT_EQ(buffers.size(), 1u);
+    EXPECT_NE(pJob->glVAOid, 0u);
+    EXPECT_STREQ(pJob->mt.shaderType, "wire");
+    ASSERT_GE(pJob->mt.shaderN, 0);
+    EXPECT_STREQ(shaders[pJob->mt.shaderN]->shaderType, "wire");
+    EXPECT_EQ(subj.djStartN, 1);
+    EXPECT_EQ(subj.djTotalN, 1);
+    const Gabarit& box = pJob->gabarit;
+    EXPECT_EQ(std::vector<float>(box.bbMin, box.bbMin + 3), (std::vector<float>{0, -2, 0}));
+    EXPECT_EQ(std::vector<float>(box.bbMax, box.bbMax + 3), (std::vector<float>{3, 0, 0.5f}));
+    EXPECT_EQ(std::vector<float>(box.bbCenter, box.bbCenter + 3), (std::vector<float>{1.5f, -1, 0.25f}));
+    EXPECT_EQ(std::vector<float>(box.bbSize, box.bbSize + 3), (std::vector<float>{3, 2, 0.5f}));
+}
+
+TEST_F(DrawJobAssemblyGL, twoMaterialsGiveSeparateJobsInMaterialOrder) {
+    ModelBuilder builder;
+    int redN = findOrAddMaterial(&builder.materialsList, makeMaterial("flat", red));
+    int greenN = findOrAddMaterial(&builder.materialsList, makeMaterial("flat", green));
+    builder.useSubjN(0);
+    builder.usingMaterialN = greenN;  // the second material's vertices come first in the list
+    addCornerTriangle(&builder, 0, 0);
+    addCornerTriangle(&builder, 2, 0);
+    builder.usingMaterialN = redN;
+    addCornerTriangle(&builder, 5, 0);
+    builder.useSubjN(1);
+    addCornerTriangle(&builder, 8, 0);
+    SceneSubj subj0;
+    SceneSubj subj1;
+    std::vector<SceneSubj*> subjs = {&subj0, &subj1};
+
+    EXPECT_EQ(builder.buildDrawJobs(&subjs, &jobs, &buffers), 3);
+
+    ASSERT_EQ(jobs.size(), 3u);
+    EXPECT_EQ(jobs[0]->mt.uColor.rgbaPacked, red);
+    EXPECT_EQ(jobs[0]->pointsN, 3);
+    EXPECT_EQ(jobs[0]->gabarit.bbMin[0], 5);
+    EXPECT_EQ(jobs[1]->mt.uColor.rgbaPacked, green);
+    EXPECT_EQ(jobs[1]->pointsN, 6);
+    EXPECT_EQ(bufferBytes(GL_ARRAY_BUFFER, jobs[1]->aPos.glVBOid), 6 * 12);
+    EXPECT_EQ(readBuffer<unsigned short>(GL_ELEMENT_ARRAY_BUFFER, jobs[1]->glEBOid),
+              (std::vector<unsigned short>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(jobs[2]->gabarit.bbMin[0], 8);
+    EXPECT_EQ(subj0.djStartN, 0);
+    EXPECT_EQ(subj0.djTotalN, 2);
+    EXPECT_EQ(subj1.djStartN, 2);
+    EXPECT_EQ(subj1.djTotalN, 1);
+    EXPECT_EQ(buffers.size(), 6u) << "a vertex and an index buffer per job, all registered";
+}
+
+TEST_F(DrawJobAssemblyGL, eachFinishedLineIsAJobOfItsOwnOnTheGeneralPath) {
+    struct Case {
+        const char* name;
+        int trailingPointsN;  // points after the last line end, with no end mark
+        std::vector<int> jobPoints;
+    };
+    const Case cases[] = {
+        {"every line ended: no job for the empty rest", 0, {3, 2, 4}},
+        {"points left after the last end make one more job", 2, {3, 2, 4, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelBuilder builder;
+        Material wire = makeMaterial("wire", green);
+        wire.primitiveType = GL_LINE_STRIP;
+        builder.usingMaterialN = findOrAddMaterial(&builder.materialsList, wire);
+        findOrAddMaterial(&builder.materialsList, makeMaterial("flat", red));  // unused: takes the general path
+        builder.useSubjN(0);
+        addLine(&builder, 3, 0);
+        addLine(&builder, 2, 1);
+        addLine(&builder, 4, 2);
+        for (int pointN = 0; pointN < c.trailingPointsN; pointN++)
+            builder.addVertex(static_cast<float>(pointN), 3, 0, 0, 0, 1);
+        size_t jobsBefore = jobs.size();
+
+        EXPECT_EQ(builder.buildDrawJobs(nullptr, &jobs, &buffers), static_cast<int>(c.jobPoints.size()));
+
+        std::vector<int> jobPoints;
+        for (size_t jobN = jobsBefore; jobN < jobs.size(); jobN++)
+            jobPoints.push_back(jobs[jobN]->pointsN);
+        EXPECT_EQ(jobPoints, c.jobPoints);
+        EXPECT_EQ(jobs.back()->gabarit.bbMin[1], c.trailingPointsN > 0 ? 3 : 2);
+    }
+}
+
+// Vertices and triangles with numbers that name nothing are left out; nothing is indexed outside a list.
+TEST_F(DrawJobAssemblyGL, recordsWithNumbersNamingNothingAreLeftOut) {
+    ModelBuilder builder;
+    int redN = findOrAddMaterial(&builder.materialsList, makeMaterial("flat", red));
+    int greenN = findOrAddMaterial(&builder.materialsList, makeMaterial("flat", green));
+    builder.useSubjN(0);
+    builder.usingMaterialN = redN;
+    addCornerTriangle(&builder, 0, 0);
+    pushRawTriangle(&builder, 0, 1, 999, 0, redN);  // names no vertex
+    builder.usingMaterialN = 5;                      // no such material
+    builder.addVertex(100, 100, 100, 0, 0, 1);
+    builder.usingMaterialN = -1;
+    builder.addVertex(100, 100, 100, 0, 0, 1);
+    builder.usingMaterialN = greenN;
+    int firstGreenN = builder.addVertex(0, 0, 0, 0, 0, 1);
+    builder.addVertex(0, 2, 0, 0, 0, 1);
+    builder.addVertex(2, 2, 0, 0, 0, 1);
+    builder.addTriangle(firstGreenN, firstGreenN + 1, 0);  // its last corner belongs to the red job
+    builder.useSubjN(1);  // a null entry of the subject list
+    addCornerTriangle(&builder, 0, 0);
+    builder.useSubjN(3);  // past the end of the subject list
+    addCornerTriangle(&builder, 0, 0);
+    SceneSubj subj0;
+    std::vector<SceneSubj*> subjs = {&subj0, nullptr};
+
+    EXPECT_EQ(builder.buildDrawJobs(&subjs, &jobs, &buffers), 4);
+
+    ASSERT_EQ(jobs.size(), 4u);
+    EXPECT_EQ(jobs[0]->pointsN, 3) << "only the red triangle naming its own vertices";
+    EXPECT_EQ(jobs[1]->glEBOid, 0u) << "the green triangle reaching into the red job is left out";
+    EXPECT_EQ(jobs[1]->pointsN, 3);
+    for (const DrawJob* pJob : jobs)
+        EXPECT_LT(pJob->gabarit.bbMax[0], 100) << "the vertices of no material are in no job";
+    EXPECT_EQ(subj0.djStartN, 0);
+    EXPECT_EQ(subj0.djTotalN, 2);
+
+    ModelBuilder single;  // the one-material path keeps the lists whole but leaves the bad triangle out
+    single.useSubjN(0);
+    single.usingMaterialN = findOrAddMaterial(&single.materialsList, makeMaterial("flat", red));
+    addCornerTriangle(&single, 0, 0);
+    pushRawTriangle(&single, 0, -1, 2, 0, 0);
+    EXPECT_EQ(single.buildDrawJobs(&subjs, &jobs, &buffers), 1);
+    ASSERT_EQ(jobs.size(), 5u);
+    EXPECT_EQ(jobs[4]->pointsN, 3);
+}
+
+TEST_F(DrawJobAssemblyGL, withoutListsTheProcessWideOnesAreUsed) {
+    ModelBuilder builder;
+    builder.usingMaterialN = findOrAddMaterial(&builder.materialsList, makeMaterial("flat", red));
+    addCornerTriangle(&builder, 0, 0);
+    size_t jobsBefore = drawJobs.size();
+    size_t buffersBefore = glBuffers.size();
+
+    EXPECT_EQ(builder.buildDrawJobs(nullptr, nullptr, nullptr), 1);
+
+    EXPECT_EQ(builder.subjNumbersList, std::vector<int>{-1});
+    ASSERT_EQ(drawJobs.size(), jobsBefore + 1);
+    EXPECT_EQ(glBuffers.size(), buffersBefore + 2);
+    EXPECT_EQ(static_cast<int>(glBuffers[buffersBefore]), drawJobs.back()->aPos.glVBOid);
+    EXPECT_EQ(glBuffers[buffersBefore + 1], drawJobs.back()->glEBOid);
+}
+
+// ---- what a job holds ----
+
+TEST_F(DrawJobAssemblyGL, packedLayoutFollowsTheJobsShader) {
+    struct Case {
+        const char* name;
+        Material mt;
+        int normalOffset;
+        int tuvOffset;
+        int tuv2Offset;
+        int tangentOffset;
+        int binormalOffset;
+        int jointsOffset;
+        int stride;
+    };
+    Material flatTextured = makeMaterial("flat", 0);
+    flatTextured.uTex0 = 0;
+    Material phongTextured = makeMaterial("phong", 0);
+    phongTextured.uTex0 = 0;
+    Material normalMapped = makeMaterial("phong", red);
+    normalMapped.uTex2nm = 0;
+    Material skinned = makeMaterial("skinned", 0);
+    skinned.takesShadow = 0;
+    skinned.dropsShadow = 0;
+    const Case cases[] = {
+        {"flat colour: position only", makeMaterial("flat", red), -1, -1, -1, -1, -1, -1, 12},
+        {"flat texture: no normals, aTuv at 12", flatTextured, -1, 12, -1, -1, -1, -1, 20},
+        {"phong texture", phongTextured, 12, 24, -1, -1, -1, -1, 32},
+        {"normal map", normalMapped, 12, -1, 24, 32, 44, -1, 56},
+        {"joints: 20 more bytes", skinned, 12, -1, -1, -1, -1, 24, 44},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OwnedMesh mesh;
+        const float corners[3][2] = {{0, 0}, {1, 0}, {0, 1}};
+        for (const auto& corner : corners) {
+            Vertex* pVertex = mesh.addVertex(corner[0], corner[1], 0.25f);
+            pVertex->aTuv[0] = 0.5f + corner[0];
+            pVertex->aTuv[1] = 0.75f;
+            pVertex->aTuv2[0] = corner[0];
+            pVertex->aTuv2[1] = corner[1];
+        }
+        mesh.addTriangle(0, 1, 2);
+        Material mt = c.mt;
+        ASSERT_EQ(buildJob(&mt, &mesh.vertices, &mesh.triangles), 1);
+        const DrawJob* pJob = jobs.back();
+        const AttribRef* refs[8] = {&pJob->aPos,     &pJob->aNormal,   &pJob->aTuv,    &pJob->aTuv2,
+                                    &pJob->aTangent, &pJob->aBinormal, &pJob->aJoints, &pJob->aWeights};
+        const int expectedOffsets[8] = {0,
+                                        c.normalOffset,
+                                        c.tuvOffset,
+                                        c.tuv2Offset,
+                                        c.tangentOffset,
+                                        c.binormalOffset,
+                                        c.jointsOffset,
+                                        c.jointsOffset < 0 ? -1 : c.jointsOffset + 4};
+        for (int i = 0; i < 8; i++) {
+            SCOPED_TRACE("attribute " + std::to_string(i));
+            EXPECT_EQ(refs[i]->glVBOid, static_cast<int>(buffers[buffers.size() - 2]));
+            EXPECT_EQ(refs[i]->stride, c.stride);
+            EXPECT_EQ(refs[i]->offset, expectedOffsets[i] < 0 ? 0 : expectedOffsets[i]);
+        }
+        EXPECT_EQ(pJob->haveBinormal, 1);
+        std::vector<float> packed = readBuffer<float>(GL_ARRAY_BUFFER, pJob->aPos.glVBOid);
+        ASSERT_EQ(packed.size() * 4, static_cast<size_t>(3 * c.stride));
+        EXPECT_EQ(packedValues(packed, pJob, 1, 0, 3), (std::vector<float>{1, 0, 0.25f}));
+        if (c.normalOffset >= 0)
+            EXPECT_EQ(packedValues(packed, pJob, 1, c.normalOffset, 3), (std::vector<float>{0, 0, 1}));
+        if (c.tuvOffset >= 0)
+            EXPECT_EQ(packedValues(packed, pJob, 1, c.tuvOffset, 2), (std::vector<float>{1.5f, 0.75f}));
+        if (c.tuv2Offset >= 0)
+            EXPECT_EQ(packedValues(packed, pJob, 1, c.tuv2Offset, 2), (std::vector<float>{1, 0}));
+        if (c.tangentOffset >= 0) {
+            EXPECT_EQ(packedValues(packed, pJob, 1, c.tangentOffset, 3), (std::vector<float>{1, 0, 0}));
+            EXPECT_EQ(packedValues(packed, pJob, 1, c.binormalOffset, 3), (std::vector<float>{0, -1, 0}));
+        }
+        if (c.jointsOffset >= 0)
+            EXPECT_EQ(packedValues(packed, pJob, 1, c.jointsOffset, 5), std::vector<float>(5, 0.0f));
+    }
+}
+
+TEST_F(DrawJobAssemblyGL, identicalVerticesAreMergedBeforeUpload) {
+    OwnedMesh mesh;  // a quad of two triangles, each with vertices of its own
+    mesh.addVertex(0, 0, 0);
+    mesh.addVertex(1, 0, 0);
+    mesh.addVertex(1, 1, 0);
+    mesh.addVertex(0, 0.001f, 0);
+    mesh.addVertex(1, 1, 0);
+    mesh.addVertex(0, 1, 0);
+    mesh.addTriangle(0, 1, 2);
+    mesh.addTriangle(3, 4, 5);
+    Material mt = makeMaterial("flat", red);
+
+    ASSERT_EQ(buildJob(&mt, &mesh.vertices, &mesh.triangles), 1);
+
+    EXPECT_EQ(mesh.vertices.size(), 4u);
+    EXPECT_EQ(jobs[0]->pointsN, 6);
+    EXPECT_EQ(jobs[0]->glIndexType, static_cast<unsigned int>(GL_UNSIGNED_SHORT));
+    EXPECT_EQ(bufferBytes(GL_ARRAY_BUFFER, jobs[0]->aPos.glVBOid), 4 * 12);
+    EXPECT_EQ(readBuffer<unsigned short>(GL_ELEMENT_ARRAY_BUFFER, jobs[0]->glEBOid),
+              (std::vector<unsigned short>{0, 1, 2, 0, 2, 3}));
+}
+
+// A triangle over the last three vertices covers the middle of the target; the others lie outside it.
+TEST_F(DrawJobAssemblyGL, jobsPast65536VerticesGet32BitIndices) {
+    struct Case {
+        int verticesN;
+        unsigned int indexType;
+    };
+    const Case cases[] = {
+        {65536, GL_UNSIGNED_SHORT},
+        {65537, GL_UNSIGNED_INT},
+        {70000, GL_UNSIGNED_INT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.verticesN) + " vertices");
+        OwnedMesh mesh;
+        for (int vN = 0; vN < c.verticesN - 3; vN++)
+            mesh.addVertex(2 + static_cast<float>(vN % 500) / 100, 2 + static_cast<float>(vN / 500) / 100, 0);
+        mesh.addVertex(-1, -1, 0);
+        mesh.addVertex(3, -1, 0);
+        mesh.addVertex(-1, 3, 0);
+        int lastN = c.verticesN - 1;
+        mesh.addTriangle(lastN - 2, lastN - 1, lastN);
+        Material mt = makeMaterial("flat", green);
+
+        ASSERT_EQ(buildJob(&mt, &mesh.vertices, &mesh.triangles), 1);
+
+        const DrawJob* pJob = jobs.back();
+        ASSERT_EQ(mesh.vertices.size(), static_cast<size_t>(c.verticesN)) << "no vertex repeats, none is dropped";
+        EXPECT_EQ(pJob->glIndexType, c.indexType);
+        EXPECT_EQ(pJob->pointsN, 3);
+        std::vector<unsigned int> indices;
+        if (c.indexType == GL_UNSIGNED_INT) {
+            indices = readBuffer<unsigned int>(GL_ELEMENT_ARRAY_BUFFER, pJob->glEBOid);
+        } else {
+            for (unsigned short index : readBuffer<unsigned short>(GL_ELEMENT_ARRAY_BUFFER, pJob->glEBOid))
+                indices.push_back(index);
+        }
+        EXPECT_EQ(indices, (std::vector<unsigned int>{static_cast<unsigned int>(lastN - 2),
+                                                      static_cast<unsigned int>(lastN - 1),
+                                                      static_cast<unsigned int>(lastN)}));
+        OffscreenTarget target;
+        const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        SubjectDrawState state;
+        state.mMVP = identity;
+        state.mMM = identity;
+        state.mMVP4dm = identity;
+        EXPECT_EQ(jobs.back()->drawForSubject(state, &pJob->mt), 1);
+        EXPECT_EQ(target.centrePixel(), (std::vector<int>{0, 255, 0}));
+    }
+}
+
+TEST_F(DrawJobAssemblyGL, wireLinesCarryTheirDirectionsAndOtherLinesKeepTheirNormals) {
+    struct Case {
+        const char* shaderType;
+        int primitiveType;
+        std::vector<float> normals;  // of the three points, one after the other
+    };
+    const Case cases[] = {
+        {"wire", GL_LINE_STRIP, {1, 0, 0, 0, 1, 0, 0, 1, 0}},
+        {"wire", GL_LINES, {1, 0, 0, 1, 0, 0, 0, 0, 1}},
+        {"phong", GL_LINE_STRIP, {0, 0, 1, 0, 0, 1, 0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.shaderType) + " mode " + std::to_string(c.primitiveType));
+        OwnedMesh mesh;  // segments of lengths 1 and 4
+        mesh.addVertex(0, 0, 0);
+        mesh.addVertex(1, 0, 0);
+        mesh.addVertex(1, 4, 0);
+        Material mt = makeMaterial(c.shaderType, red);
+        mt.primitiveType = c.primitiveType;
+
+        ASSERT_EQ(buildJob(&mt, &mesh.vertices, nullptr), 1);
+
+        const DrawJob* pJob = jobs.back();
+        std::vector<float> packed = readBuffer<float>(GL_ARRAY_BUFFER, pJob->aPos.glVBOid);
+        std::vector<float> normals;
+        for (int vN = 0; vN < 3; vN++)
+            for (float value : packedValues(packed, pJob, vN, pJob->aNormal.offset, 3))
+                normals.push_back(value);
+        EXPECT_EQ(normals, c.normals);
+    }
+}
+
+// ---- the shadow and second-layer materials ----
+
+TEST_F(DrawJobAssemblyGL, shadowMaterialIsTheBaseDrawnAsDepthmap) {
+    for (int dropsShadow : {1, 0}) {
+        SCOPED_TRACE("dropsShadow " + std::to_string(dropsShadow));
+        OwnedMesh mesh;
+        mesh.addVertex(0, 0, 0);
+        Material mt = makeMaterial("phong", red);
+        mt.dropsShadow = dropsShadow;
+
+        ASSERT_EQ(buildJob(&mt, &mesh.vertices, nullptr), 1);
+
+        const DrawJob* pJob = jobs.back();
+        EXPECT_EQ(pJob->mt.takesShadow, 1);
+        if (dropsShadow > 0) {
+            EXPECT_STREQ(pJob->mtShadow.shaderType, "depthmap");
+            EXPECT_EQ(pJob->mtShadow.takesShadow, 0);
+            EXPECT_EQ(pJob->mtShadow.uColor.rgbaPacked, red);
+            ASSERT_GE(pJob->mtShadow.shaderN, 0);
+            EXPECT_STREQ(shaders[pJob->mtShadow.shaderN]->shaderType, "depthmap");
+        } else {
+            EXPECT_EQ(pJob->mtShadow.shaderN, -1);
+            EXPECT_STREQ(pJob->mtShadow.shaderType, "");
+        }
+    }
+}
+
+TEST_F(DrawJobAssemblyGL, secondLayerNamedOnlyInTheModelIsNotFound) {
+    ModelBuilder builder;
+    MaterialAdjust* pGlass = new MaterialAdjust();
+    copyText(pGlass->materialName, sizeof(pGlass->materialName), "glass");
+    builder.materialAdjustsList.push_back(pGlass);
+    Material layered = makeMaterial("flat", red);
+    copyText(layered.layer2as, sizeof(layered.layer2as), "glass");
+    builder.usingMaterialN = findOrAddMaterial(&builder.materialsList, layered);
+    addCornerTriangle(&builder, 0, 0);
+    LogCapture log;
+
+    EXPECT_EQ(builder.buildDrawJobs(nullptr, &jobs, &buffers), 1);
+
+    EXPECT_EQ(log.messages, std::vector<std::string>{"ERROR in ModelBuilder1base::buildSingleDrawJob, 2-nd layer glass "
+                                                     "not found\n"});
+    ASSERT_EQ(jobs.size(), 1u) << "the job itself stays";
+    EXPECT_GE(jobs[0]->mt.shaderN, 0);
+    EXPECT_EQ(jobs[0]->mtLayer2.shaderN, -1) << "drawn without a second layer";
+
+    OwnedMesh mesh;
+    mesh.addVertex(0, 0, 0);
+    EXPECT_EQ(buildJob(&layered, &mesh.vertices, nullptr), -1);
+    EXPECT_EQ(jobs.size(), 2u);
+}
+
+TEST_F(DrawJobAssemblyGL, secondLayerTakesTheLastApplicationAdjustmentOfItsName) {
+    const unsigned int colours[2] = {red, green};
+    for (unsigned int colour : colours) {
+        MaterialAdjust* pChrome = new MaterialAdjust();
+        copyText(pChrome->materialName, sizeof(pChrome->materialName), "chrome");
+        pChrome->uColor = makeMaterial("flat", colour).uColor;
+        pChrome->adjustFlags.uColor = 1;
+        appMaterialAdjustsList.push_back(pChrome);
+    }
+    OwnedMesh mesh;
+    mesh.addVertex(0, 0, 0);
+    Material layered = makeMaterial("flat", 0xFFFFFFFF);
+    copyText(layered.layer2as, sizeof(layered.layer2as), "chrome");
+
+    EXPECT_EQ(buildJob(&layered, &mesh.vertices, nullptr), 1);
+
+    for (int i = 0; i < 2; i++) {
+        delete appMaterialAdjustsList.back();
+        appMaterialAdjustsList.pop_back();
+    }
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0]->mt.uColor.rgbaPacked, 0xFFFFFFFF);
+    EXPECT_EQ(jobs[0]->mtLayer2.uColor.rgbaPacked, green);
+    EXPECT_STREQ(jobs[0]->mtLayer2.layer2as, "chrome");
+    ASSERT_GE(jobs[0]->mtLayer2.shaderN, 0);
+    EXPECT_STREQ(shaders[jobs[0]->mtLayer2.shaderN]->shaderType, "flat");
+}
+
+// ---- jobs that are skipped ----
+
+TEST_F(DrawJobAssemblyGL, materialWithoutShaderBuildsNoJobAndSaysWhichType) {
+    OwnedMesh mesh;
+    mesh.addVertex(0, 0, 0);
+    mesh.addVertex(1, 0, 0);
+    mesh.addVertex(0, 1, 0);
+    mesh.addTriangle(0, 1, 2);
+    Material misspelled = makeMaterial("phongg", red);
+    LogCapture log;
+
+    EXPECT_EQ(buildJob(&misspelled, &mesh.vertices, &mesh.triangles), 0);
+
+    EXPECT_TRUE(jobs.empty());
+    EXPECT_TRUE(buffers.empty());
+    EXPECT_EQ(misspelled.shaderN, -1);
+    ASSERT_FALSE(log.messages.empty());
+    EXPECT_EQ(log.messages.back(),
+              "ERROR in ModelBuilder1base::buildSingleDrawJob: no shader for shaderType phongg, job skipped\n");
+}
