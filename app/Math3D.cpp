@@ -7,17 +7,18 @@
 
 #include "app/Diagnostics.h"
 
-static float dotProduct3(const float* a, const float* b) {
+float dotProduct3(const float* a, const float* b) {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
-static void crossProduct3(float* out, const float* a, const float* b) {
+int crossProduct3(float* out, const float* a, const float* b) {
     float x = a[1] * b[2] - a[2] * b[1];
     float y = a[2] * b[0] - a[0] * b[2];
     float z = a[0] * b[1] - a[1] * b[0];
     out[0] = x;
     out[1] = y;
     out[2] = z;
+    return 1;
 }
 
 // Brings an angle in degrees into (-180, 180].
@@ -190,4 +191,18 @@ float cosAngleBetween(const float* a, const float* b) {
 int logVector3(const char* prefix, const float* v) {
     logMessage("%s%.2f:%.2f:%.2f", prefix, v[0], v[1], v[2]);
     return 1;
+}
+
+int multiplyByRotation(float* m, int axisN, float angle) {
+    float cosA = std::cos(angle);
+    float sinA = std::sin(angle);
+    int uN = (axisN + 1) % 3;  // the two axes the rotation turns into each other, u towards v
+    int vN = (axisN + 2) % 3;
+    float rotation[16];
+    setIdentityMatrix(rotation);
+    rotation[uN * 4 + uN] = cosA;
+    rotation[vN * 4 + vN] = cosA;
+    rotation[uN * 4 + vN] = sinA;   // column u, row v
+    rotation[vN * 4 + uN] = -sinA;  // column v, row u
+    return multiplyMatrices(m, m, rotation);
 }

@@ -41,6 +41,17 @@ int quaternionToDegrees(float* out, const float* q);
 // out = a (x) b, the Hamilton product: turning by b, then by a. out may alias a or b. Returns 1.
 int multiplyQuaternions(float* out, const float* a, const float* b);
 
+// Returns the dot product of two 3-vectors.
+float dotProduct3(const float* a, const float* b);
+
+// out = a x b (3-vectors); out may be the same storage as a or b. Returns 1.
+int crossProduct3(float* out, const float* a, const float* b);
+
+// m = m x the rotation about axis axisN (0 X, 1 Y, 2 Z) by the angle in radians, right-handed: about X,
+// y' = y cos a - z sin a and z' = y sin a + z cos a; about Y and Z likewise with the axes taken in turn.
+// Returns 1.
+int multiplyByRotation(float* m, int axisN, float angle);
+
 // Makes the 3-vector v unit length in place. 1 done, 0 when v is (0, 0, 0), which stays as it is.
 int normalizeVector3(float* v);
 

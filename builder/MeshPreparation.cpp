@@ -208,34 +208,6 @@ int setLinePairDirections(std::vector<Vertex*>* pVertices) {
 
 // ---- tangent space ----
 
-static void crossProduct(float* out, const float* a, const float* b) {
-    float result[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-    for (int i = 0; i < 3; i++)
-        out[i] = result[i];
-}
-
-static float dotProduct(const float* a, const float* b) {
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-// The rotation about Y (yRotation) or X by the angle in radians, column-major.
-static void setRotationMatrix(float* out, float angle, bool yRotation) {
-    setIdentityMatrix(out);
-    float c = std::cos(angle);
-    float s = std::sin(angle);
-    if (yRotation) {
-        out[0] = c;
-        out[2] = -s;
-        out[8] = s;
-        out[10] = c;
-    } else {
-        out[5] = c;
-        out[6] = s;
-        out[9] = -s;
-        out[10] = c;
-    }
-}
-
 // Tangent and binormal turned from the X and Y axes towards the normal: about Y by its yaw, then
 // about X by minus its pitch; the fallback when the normal-map coordinates span no area.
 static void tangentsFromNormal(float* tangent, float* binormal, const float* normal) {
@@ -243,15 +215,10 @@ static void tangentsFromNormal(float* tangent, float* binormal, const float* nor
     float pitch = std::atan2(normal[1], std::sqrt(normal[0] * normal[0] + normal[2] * normal[2]));
     float rotation[16];
     setIdentityMatrix(rotation);
-    float factor[16];
-    if (yaw != 0) {
-        setRotationMatrix(factor, yaw, true);
-        multiplyMatrices(rotation, rotation, factor);
-    }
-    if (pitch != 0) {
-        setRotationMatrix(factor, -pitch, false);
-        multiplyMatrices(rotation, rotation, factor);
-    }
+    if (yaw != 0)
+        multiplyByRotation(rotation, 1, yaw);
+    if (pitch != 0)
+        multiplyByRotation(rotation, 0, -pitch);
     const float xAxis[3] = {1, 0, 0};
     const float yAxis[3] = {0, 1, 0};
     float turned[4];
@@ -305,12 +272,12 @@ static std::vector<int> firstTriangleOfEachVertex(size_t verticesN, const std::v
 // Turns tangent and binormal square to the normal, each keeping the side it was on; not renormalised.
 static void squareToNormal(Vertex* pVertex) {
     float turned[3];
-    crossProduct(turned, pVertex->aNormal, pVertex->aBinormal);
-    float sign = (dotProduct(turned, pVertex->aTangent) < 0) ? -1.0f : 1.0f;
+    crossProduct3(turned, pVertex->aNormal, pVertex->aBinormal);
+    float sign = (dotProduct3(turned, pVertex->aTangent) < 0) ? -1.0f : 1.0f;
     for (int i = 0; i < 3; i++)
         pVertex->aTangent[i] = sign * turned[i];
-    crossProduct(turned, pVertex->aNormal, pVertex->aTangent);
-    sign = (dotProduct(turned, pVertex->aBinormal) < 0) ? -1.0f : 1.0f;
+    crossProduct3(turned, pVertex->aNormal, pVertex->aTangent);
+    sign = (dotProduct3(turned, pVertex->aBinormal) < 0) ? -1.0f : 1.0f;
     for (int i = 0; i < 3; i++)
         pVertex->aBinormal[i] = sign * turned[i];
 }

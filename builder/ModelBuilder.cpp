@@ -7,23 +7,6 @@
 
 #include "app/Math3D.h"
 
-// m = m x rotation about the axis (0 X, 1 Y, 2 Z) by the angle in degrees. Right-handed: about X,
-// y' = y cos a - z sin a and z' = y sin a + z cos a; about Y and Z likewise with the axes taken in turn.
-static void multiplyByRotation(float* m, int axisN, float angleDg) {
-    float angle = angleDg * degreesToRadians;
-    float cosA = std::cos(angle);
-    float sinA = std::sin(angle);
-    int uN = (axisN + 1) % 3;  // the two axes the rotation turns into each other, u towards v
-    int vN = (axisN + 2) % 3;
-    float rotation[16];
-    setIdentityMatrix(rotation);
-    rotation[uN * 4 + uN] = cosA;
-    rotation[vN * 4 + vN] = cosA;
-    rotation[uN * 4 + vN] = sinA;   // column u, row v
-    rotation[vN * 4 + uN] = -sinA;  // column v, row u
-    multiplyMatrices(m, m, rotation);
-}
-
 int ModelBuilder::moveGroup(float ax, float ay, float az, float dx, float dy, float dz) {
     if (pCurGroup == nullptr)
         return 0;
@@ -33,11 +16,11 @@ int ModelBuilder::moveGroup(float ax, float ay, float az, float dx, float dy, fl
     m[13] = dy;
     m[14] = dz;
     if (ay != 0)
-        multiplyByRotation(m, 1, ay);
+        multiplyByRotation(m, 1, ay * degreesToRadians);
     if (ax != 0)
-        multiplyByRotation(m, 0, ax);
+        multiplyByRotation(m, 0, ax * degreesToRadians);
     if (az != 0)
-        multiplyByRotation(m, 2, az);
+        multiplyByRotation(m, 2, az * degreesToRadians);
     int verticesN = static_cast<int>(vertices.size());
     for (int vertexN = std::max(pCurGroup->firstVertexN, 0); vertexN < verticesN; vertexN++) {
         Vertex* pVertex = vertices[vertexN];

@@ -26,22 +26,6 @@ static bool fieldHas(const char* field, const char* word) {
     return std::strstr(field, word) != nullptr;
 }
 
-// m = m x rotation about the axis (0 X, 1 Y, 2 Z) by the angle in radians. Right-handed: about X,
-// y' = y cos a - z sin a and z' = y sin a + z cos a; about Y and Z likewise with the axes taken in turn.
-static void multiplyByRotation(float* m, int axisN, float angle) {
-    float cosA = std::cos(angle);
-    float sinA = std::sin(angle);
-    int uN = (axisN + 1) % 3;  // the two axes the rotation turns into each other, u towards v
-    int vN = (axisN + 2) % 3;
-    float rotation[16];
-    setIdentityMatrix(rotation);
-    rotation[uN * 4 + uN] = cosA;
-    rotation[vN * 4 + vN] = cosA;
-    rotation[uN * 4 + vN] = sinA;   // column u, row v
-    rotation[vN * 4 + uN] = -sinA;  // column v, row u
-    multiplyMatrices(m, m, rotation);
-}
-
 // m = m x translation by (x, y, z).
 static void multiplyByTranslation(float* m, float x, float y, float z) {
     float translation[16];

@@ -95,38 +95,37 @@ int pressEscape(Display* pDisplay, unsigned long window) {
     return 1;
 }
 
-// The window's pixels as tightly packed RGB rows, top row first; empty when unreadable.
-static std::vector<unsigned char> readWindowRgb(Display* pDisplay, Window window, int* pWidth, int* pHeight) {
-    std::vector<unsigned char> rgb;
+int readWindowRgb(Display* pDisplay, unsigned long window, std::vector<unsigned char>* pRgb, int* pWidth, int* pHeight) {
+    pRgb->clear();
     if (getWindowSize(pDisplay, window, pWidth, pHeight) < 0)
-        return rgb;
+        return -1;
     XImage* pImage = XGetImage(pDisplay, window, 0, 0, *pWidth, *pHeight, AllPlanes, ZPixmap);
     if (pImage == nullptr)
-        return rgb;
-    rgb.reserve(static_cast<size_t>(*pWidth) * *pHeight * 3);
+        return -1;
+    pRgb->reserve(static_cast<size_t>(*pWidth) * *pHeight * 3);
     for (int y = 0; y < *pHeight; y++)
         for (int x = 0; x < *pWidth; x++) {
             unsigned long pixel = XGetPixel(pImage, x, y);
-            rgb.push_back(static_cast<unsigned char>((pixel & pImage->red_mask) >> 16));
-            rgb.push_back(static_cast<unsigned char>((pixel & pImage->green_mask) >> 8));
-            rgb.push_back(static_cast<unsigned char>(pixel & pImage->blue_mask));
+            pRgb->push_back(static_cast<unsigned char>((pixel & pImage->red_mask) >> 16));
+            pRgb->push_back(static_cast<unsigned char>((pixel & pImage->green_mask) >> 8));
+            pRgb->push_back(static_cast<unsigned char>(pixel & pImage->blue_mask));
         }
     XDestroyImage(pImage);
-    return rgb;
+    return 1;
 }
 
 int saveWindowPng(Display* pDisplay, unsigned long window, const std::string& pngPath) {
     int width = 0, height = 0;
-    std::vector<unsigned char> rgb = readWindowRgb(pDisplay, window, &width, &height);
-    if (rgb.empty())
+    std::vector<unsigned char> rgb;
+    if (readWindowRgb(pDisplay, window, &rgb, &width, &height) < 0)
         return -1;
     return stbi_write_png(pngPath.c_str(), width, height, 3, rgb.data(), width * 3) != 0 ? 1 : -1;
 }
 
 float averageWindowBrightness(Display* pDisplay, unsigned long window) {
     int width = 0, height = 0;
-    std::vector<unsigned char> rgb = readWindowRgb(pDisplay, window, &width, &height);
-    if (rgb.empty())
+    std::vector<unsigned char> rgb;
+    if (readWindowRgb(pDisplay, window, &rgb, &width, &height) < 0 || rgb.empty())
         return -1;
     double sum = 0;
     for (unsigned char channel : rgb)

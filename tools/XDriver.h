@@ -4,6 +4,7 @@
 
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 typedef struct _XDisplay Display;
 
@@ -18,6 +19,9 @@ int getWindowSize(Display* pDisplay, unsigned long window, int* pWidth, int* pHe
 
 // Gives the window the keyboard focus and presses and releases Escape. 1 done, -1 no XTEST.
 int pressEscape(Display* pDisplay, unsigned long window);
+
+// What the window shows, as tightly packed RGB rows, top row first. 1 done, -1 unreadable.
+int readWindowRgb(Display* pDisplay, unsigned long window, std::vector<unsigned char>* pRgb, int* pWidth, int* pHeight);
 
 // Saves what the window shows as an RGB PNG file. 1 done, -1 failure.
 int saveWindowPng(Display* pDisplay, unsigned long window, const std::string& pngPath);
