@@ -59,6 +59,17 @@ int TheProject::init() {
     return 1;
 }
 
+int TheProject::aimMainCamera(float lookAtX, float lookAtY, float lookAtZ) {
+    mainCamera.ownCoords.setDegrees(30, 180, 0);
+    mainCamera.viewAngle = 20;
+    mainCamera.stageSize[0] = 85;
+    mainCamera.stageSize[1] = 55;
+    mainCamera.lookAtPoint[0] = lookAtX;
+    mainCamera.lookAtPoint[1] = lookAtY;
+    mainCamera.lookAtPoint[2] = lookAtZ;
+    return Camera::focusOnStage(&mainCamera);
+}
+
 // A minimised window reports 0 x 0: dividing by its height would leave the camera undefined,
 // so it keeps its last aspect until the window has a height again.
 int TheProject::setScreenSize(int width, int height) {

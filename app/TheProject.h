@@ -27,6 +27,9 @@ public:
     // The program's own part of the set-up (models, their placement, the camera), advancing the bar
     // once a model; each program defines it in its scene source. Returns 1.
     static int initScene(ProgressBar* pProgressBar);
+    // Places the main camera as both programs show their scene: 30 degrees down from behind, a 20-degree
+    // view fitted to an 85 x 55 stage around the point. Returns 1.
+    static int aimMainCamera(float lookAtX, float lookAtY, float lookAtZ);
     // Draws the visible subjects among the first subjectsN: opaque ones nearest first, then transparent
     // ones farthest first, through the main camera. Returns 1.
     static int renderScene(size_t subjectsN);

@@ -5,21 +5,7 @@
 
 #include "app/Diagnostics.h"
 #include "data/XMLparser.h"
-
-int setIntValueFromHashMap(int* pTarget, std::map<std::string, float>* pNumbersMap, const std::string& name,
-                           const std::string& tag) {
-    if (!XMLparser::varExists(name, tag))
-        return 0;
-    if (pNumbersMap != nullptr) {
-        auto found = pNumbersMap->find(XMLparser::getStringValue(name, tag));
-        if (found != pNumbersMap->end()) {
-            *pTarget = static_cast<int>(found->second);
-            return 1;
-        }
-    }
-    logMessage("ERROR in ModelLoader::setIntValueFromHashMap, %s not found, %s\n", name.c_str(), tag.c_str());
-    return -1;
-}
+#include "model/ModelLoader.h"
 
 // Reads one float attribute into both fields of a pair. 1 done, 0 absent or not a number.
 static int readFloatPair(const std::string& name, const std::string& tag, float* pFirst, float* pSecond) {
@@ -72,7 +58,7 @@ int readShapeProps(VirtualShape* pVS, std::map<std::string, float>* pNumbersMap,
     XMLparser::setFloatValue(&pVS->length, "length", tag);
     readExtensions(pVS, tag);
     XMLparser::setIntValue(&pVS->sectR, "sectR", tag);
-    setIntValueFromHashMap(&pVS->sectR, pNumbersMap, "sectR_use", tag);
+    ModelLoader::setIntValueFromHashMap(&pVS->sectR, pNumbersMap, "sectR_use", tag);
     XMLparser::setIntValue(&pVS->sectX, "sectX", tag);
     XMLparser::setIntValue(&pVS->sectY, "sectY", tag);
     XMLparser::setIntValue(&pVS->sectZ, "sectZ", tag);

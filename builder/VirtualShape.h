@@ -31,7 +31,3 @@ public:
 // earlier one, "extX" over "ext"); "sectR_use" names a number of the map. Returns 1, 0 when no record.
 int readShapeProps(VirtualShape* pVS, std::map<std::string, float>* pNumbersMap, const std::string& tag);
 
-// Looks the attribute's value up as a name in the map: target = the entry cut to an integer.
-// 1 done, 0 attribute absent, -1 name not in the map (logged; the target stays).
-int setIntValueFromHashMap(int* pTarget, std::map<std::string, float>* pNumbersMap, const std::string& name,
-                           const std::string& tag);

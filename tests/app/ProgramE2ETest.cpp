@@ -6,7 +6,10 @@
 
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
+#include <vector>
 
 class ProgramRun : public ::testing::TestWithParam<const char*> {
 protected:
@@ -29,6 +32,46 @@ TEST_P(ProgramRun, opens640x480WindowAndEscapeEndsItWithCodeZero) {
     ASSERT_EQ(getWindowSize(pDisplay, window, &width, &height), 1);
     EXPECT_EQ(width, 640);
     EXPECT_EQ(height, 480);
+    ASSERT_EQ(pressEscape(pDisplay, window), 1);
+    EXPECT_EQ(program.waitForExitCode(exitMillis), 0);
+}
+
+// Waits until the window shows the scene rather than the light-grey loading screen: a dark picture
+// with something drawn in it. The picture then, or an empty one when the wait ran out.
+static std::vector<unsigned char> waitForScene(Display* pDisplay, unsigned long window, int timeoutMillis) {
+    std::vector<unsigned char> rgb;
+    int width = 0, height = 0;
+    for (int waitedMillis = 0; waitedMillis < timeoutMillis; waitedMillis += 100) {
+        float brightness = averageWindowBrightness(pDisplay, window);
+        if (brightness > 0.5f && brightness < 100.0f && readWindowRgb(pDisplay, window, &rgb, &width, &height) == 1)
+            return rgb;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return {};
+}
+
+static int countDifferentPixels(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+    int differentN = 0;
+    for (size_t i = 0; i + 2 < a.size() && i + 2 < b.size(); i += 3)
+        if (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2])
+            differentN++;
+    return differentN;
+}
+
+TEST_P(ProgramRun, showsItsModelTurning) {
+    std::unique_ptr<Display, int (*)(Display*)> display(openDriverDisplay(), XCloseDisplay);
+    Display* pDisplay = display.get();
+    ASSERT_NE(pDisplay, nullptr) << "end-to-end tests need a display (scripts/with_display.sh)";
+    ChildProcess program(programPath(), {});
+    unsigned long window = waitForWindowOfProcess(pDisplay, program.pid, startMillis);
+    ASSERT_NE(window, 0u);
+    std::vector<unsigned char> first = waitForScene(pDisplay, window, startMillis);
+    ASSERT_FALSE(first.empty()) << GetParam() << " never showed its scene";
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::vector<unsigned char> second;
+    int width = 0, height = 0;
+    ASSERT_EQ(readWindowRgb(pDisplay, window, &second, &width, &height), 1);
+    EXPECT_GT(countDifferentPixels(first, second), 500) << "a second later the model has turned";
     ASSERT_EQ(pressEscape(pDisplay, window), 1);
     EXPECT_EQ(program.waitForExitCode(exitMillis), 0);
 }

@@ -1,6 +1,7 @@
 // VirtualShapeTest: reading a shape's attributes from a tag: the order in which later attributes win,
 // fields a tag does not name, texts cut to their fields, and numbers named through the name map.
 #include "builder/VirtualShape.h"
+#include "model/ModelLoader.h"
 
 #include <gtest/gtest.h>
 
@@ -106,12 +107,21 @@ TEST(VirtualShapeHashMap, absentAttributeIsNothingToDo) {
     std::map<std::string, float> numbers = {{"n", 2}};
     int target = 5;
     LogCapture log;
-    EXPECT_EQ(setIntValueFromHashMap(&target, &numbers, "sectR_use", "<vs sectR=4 />"), 0);
-    EXPECT_EQ(setIntValueFromHashMap(&target, nullptr, "sectR_use", "<vs sectR_use=n />"), -1);
+    EXPECT_EQ(ModelLoader::setIntValueFromHashMap(&target, &numbers, "sectR_use", "<vs sectR=4 />"), 0);
+    EXPECT_EQ(ModelLoader::setIntValueFromHashMap(&target, nullptr, "sectR_use", "<vs sectR_use=n />"), -1);
     EXPECT_EQ(target, 5);
-    EXPECT_EQ(setIntValueFromHashMap(&target, &numbers, "sectR_use", "<vs sectR_use=n />"), 1);
+    EXPECT_EQ(ModelLoader::setIntValueFromHashMap(&target, &numbers, "sectR_use", "<vs sectR_use=n />"), 1);
     EXPECT_EQ(target, 2);
     EXPECT_EQ(log.messages.size(), 1u);
+}
+
+TEST(VirtualShapeHashMap, numberTooLargeForAnIntegerIsRefused) {
+    std::map<std::string, float> numbers = {{"big", 1e20f}};
+    int target = 5;
+    LogCapture log;
+    EXPECT_EQ(ModelLoader::setIntValueFromHashMap(&target, &numbers, "sectR_use", "<vs sectR_use=big />"), -1);
+    EXPECT_EQ(target, 5);
+    EXPECT_EQ(log.text(), "ERROR in ModelLoader::setIntValueFromHashMap, sectR_use is no integer, <vs sectR_use=big />\n");
 }
 
 TEST(VirtualShapeProps, noRecordIsNothingToDo) {

@@ -1,0 +1,533 @@
+// ModelLoader: the tag table (tagHandlers, below the helpers), loadModel with the copy of a model loaded
+// before, and the small tags: naming, include, groups, shape records, subjects, line points and rings.
+// The material tags are in MaterialTags.cpp, "/line" in LineTags.cpp; placement is model/GroupTransform.h.
+#include "model/ModelLoader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "app/Diagnostics.h"
+#include "app/Math3D.h"
+#include "app/SceneSubj.h"
+#include "app/TheProject.h"
+#include "builder/ModelBuilder.h"
+#include "model/GroupTransform.h"
+#include "model/Material.h"
+#include "render/DrawJob.h"
+#include "render/ProgressBar.h"
+
+// Includes nested deeper than this are refused, so that an include cycle ends.
+static const int maxIncludeDepth = 32;
+static const int GL_LINES_CODE = 1;
+static const int GL_LINE_STRIP_CODE = 3;
+
+typedef int (ModelLoader::*TagHandler)();
+
+struct TagEntry {
+    const char* tagName;
+    TagHandler handler;
+};
+
+// Every tag of the model language, in the order they are compared. The tags that map to
+// processTag_unhandled get their handlers later. "/model" ends every file, so it is known too.
+static const TagEntry tagHandlers[] = {
+    {"model", &ModelLoader::processTag_model},
+    {"/model", &ModelLoader::processTag_model},
+    {"group2line", &ModelLoader::processTag_unhandled},
+    {"mark", &ModelLoader::processTag_mark},
+    {"elementProps", &ModelLoader::processTag_elementProps},
+    {"lastLineTexure", &ModelLoader::processTag_unhandled},
+    {"color_as", &ModelLoader::processTag_color_as},
+    {"a2group", &ModelLoader::processTag_unhandled},
+    {"short", &ModelLoader::processTag_short},
+    {"number_as", &ModelLoader::processTag_number_as},
+    {"include", &ModelLoader::processTag_include},
+    {"element", &ModelLoader::processTag_unhandled},
+    {"/element", &ModelLoader::processTag_elementClose},
+    {"texture_as", &ModelLoader::processTag_texture_as},
+    {"mt_type", &ModelLoader::processTag_mt_type},
+    {"mt_use", &ModelLoader::processTag_mt_type},
+    {"/mt_type", &ModelLoader::processTag_mt_typeClose},
+    {"/mt_use", &ModelLoader::processTag_mt_typeClose},
+    {"vs", &ModelLoader::processTag_vs},
+    {"/vs", &ModelLoader::processTag_vsClose},
+    {"group", &ModelLoader::processTag_group},
+    {"/group", &ModelLoader::processTag_groupClose},
+    {"a", &ModelLoader::processTag_unhandled},
+    {"clone", &ModelLoader::processTag_unhandled},
+    {"/clone", &ModelLoader::processTag_unhandled},
+    {"do", &ModelLoader::processTag_unhandled},
+    {"a2mesh", &ModelLoader::processTag_unhandled},
+    {"line2mesh", &ModelLoader::processTag_unhandled},
+    {"mt_adjust", &ModelLoader::processTag_mt_adjust},
+    {"/mt_adjust", &ModelLoader::processTag_mt_adjustClose},
+    {"mt_adjust_as", &ModelLoader::processTag_mt_adjust_as},
+    {"line", &ModelLoader::processTag_line},
+    {"/line", &ModelLoader::processTag_lineClose},
+    {"p", &ModelLoader::processTag_p},
+    {"tip", &ModelLoader::processTag_unhandled},
+    {"dot", &ModelLoader::processTag_dot},
+    {"ring", &ModelLoader::processTag_ring},
+};
+
+// The number of groups open in the builder, the current one included.
+static int openGroupsN(const ModelBuilder* pMB) {
+    return static_cast<int>(pMB->groupsStack.size()) + (pMB->pCurGroup != nullptr ? 1 : 0);
+}
+
+// The index of the last subject loaded from the file as the class, -1 when there is none.
+static int findLoadedModel(const std::vector<SceneSubj*>* pSubjs, const std::string& filePath,
+                           const std::string& className) {
+    for (int subjN = static_cast<int>(pSubjs->size()) - 1; subjN >= 0; subjN--) {
+        const SceneSubj* pSubj = (*pSubjs)[subjN];
+        if (pSubj != nullptr && filePath == pSubj->source && className == pSubj->className)
+            return subjN;
+    }
+    return -1;
+}
+
+// True when the m subjects from srcN on are all in the list.
+static bool subjectsPresent(const std::vector<SceneSubj*>* pSubjs, int srcN, int m) {
+    if (srcN + m > static_cast<int>(pSubjs->size()))
+        return false;
+    for (int subjN = srcN; subjN < srcN + m; subjN++)
+        if ((*pSubjs)[subjN] == nullptr)
+            return false;
+    return true;
+}
+
+// Makes the root of a copied model stand on its own: no parent, no name, scale 1, at the origin unturned.
+static void detachCopiedRoot(SceneSubj* pRoot) {
+    pRoot->totalElements = pRoot->totalNativeElements;
+    pRoot->d2parent = 0;
+    pRoot->d2headTo = 0;
+    if (pRoot->scale[0] != 1 && pRoot->scale[0] != 0)
+        pRoot->scaleMe(1 / pRoot->scale[0]);
+    pRoot->name[0] = 0;
+    pRoot->ownCoords = Coords();
+}
+
+// Appends clones of the subjects of the model whose root is at srcN; they share its draw jobs.
+// Returns the index of the copy's root, -1 (logged, nothing added) when the model cannot be copied.
+static int copyLoadedModel(std::vector<SceneSubj*>* pSubjs, int srcN, const std::string& filePath,
+                           ProgressBar* pProgressBar) {
+    int m = (*pSubjs)[srcN]->totalNativeElements;
+    if (m < 1) {
+        logMessage("ERROR in ModelLoader::loadModel: model to copy has no elements (still loading?), file %s\n",
+                   filePath.c_str());
+        return -1;
+    }
+    if (!subjectsPresent(pSubjs, srcN, m)) {
+        logMessage("ERROR in ModelLoader::loadModel: subjects %d to %d of the model to copy are not all in the list, "
+                   "file %s\n",
+                   srcN, srcN + m - 1, filePath.c_str());
+        return -1;
+    }
+    int rootN = static_cast<int>(pSubjs->size());
+    for (int subjN = srcN; subjN < srcN + m; subjN++) {
+        SceneSubj* pClone = (*pSubjs)[subjN]->clone();
+        pClone->nInSubjs = static_cast<int>(pSubjs->size());
+        pClone->customColors = nullptr;
+        pClone->customMaterials = nullptr;
+        pClone->mtCacheReady = 0;
+        pClone->hidden = 0;
+        pSubjs->push_back(pClone);
+    }
+    detachCopiedRoot((*pSubjs)[rootN]);
+    ProgressBar::nextStep(pProgressBar, "loadModel copy");
+    return rootN;
+}
+
+ModelLoader::ModelLoader(std::vector<SceneSubj*>* pSubjs, std::vector<DrawJob*>* pDrawJobs,
+                         std::vector<unsigned int>* pBuffersIds, int subjN, ModelBuilder* pRootModelBuilder,
+                         ModelBuilder* pModelBuilder, const std::string& filePath, ProgressBar* pProgressBar)
+    : XMLparser(filePath), pSubjs(pSubjs), pDrawJobs(pDrawJobs != nullptr ? pDrawJobs : &drawJobs),
+      pBuffersIds(pBuffersIds != nullptr ? pBuffersIds : &glBuffers), pProgressBar(pProgressBar) {
+    if (pModelBuilder != nullptr) {
+        this->pModelBuilder = pModelBuilder;
+    } else {
+        this->pModelBuilder = new ModelBuilder();
+        this->pModelBuilder->lockGroup();
+        ownModelBuilder = true;
+    }
+    this->pModelBuilder->useSubjN(subjN);
+    this->pRootModelBuilder = (pRootModelBuilder != nullptr) ? pRootModelBuilder : this->pModelBuilder;
+    groupsOpenAtStart = openGroupsN(this->pModelBuilder);
+}
+
+ModelLoader::~ModelLoader() {
+    if (ownModelBuilder) {
+        pModelBuilder->buildDrawJobs(pSubjs, pDrawJobs, pBuffersIds);
+        delete pModelBuilder;
+    }
+    delete pMaterialAdjust;
+}
+
+int ModelLoader::processTag() {
+    for (const TagEntry& entry : tagHandlers)
+        if (tagName == entry.tagName)
+            return (this->*entry.handler)();
+    return processTag_unhandled();
+}
+
+int ModelLoader::processTag_unhandled() {
+    logMessage("ERROR in ModelLoader::processTag, unhandled tag %s, file %s\n", currentTag.c_str(), fullPath.c_str());
+    return 0;
+}
+
+int ModelLoader::logTagError(const char* handlerName, const std::string& what) {
+    logMessage("ERROR in ModelLoader::%s: %s, tag %s\n   file %s\n", handlerName, what.c_str(), currentTag.c_str(),
+               fullPath.c_str());
+    return -1;
+}
+
+Material* ModelLoader::currentMaterial() {
+    int mtN = pModelBuilder->usingMaterialN;
+    if (mtN < 0 || mtN >= static_cast<int>(pModelBuilder->materialsList.size()))
+        return nullptr;
+    return pModelBuilder->materialsList[mtN];
+}
+
+int ModelLoader::applyGroupMark() {
+    if (!varExists("mark", currentTag) || pModelBuilder->pCurGroup == nullptr)
+        return 0;
+    std::string marks = getStringValue("mark", currentTag);
+    if (marks.empty())
+        pModelBuilder->pCurGroup->marks[0] = 0;
+    else
+        addMarks(pModelBuilder->pCurGroup->marks, marks);
+    return 1;
+}
+
+bool ModelLoader::useLineMaterial(int primitiveType) {
+    Material* pCurrent = currentMaterial();
+    Material mt = (pCurrent != nullptr) ? *pCurrent : Material();
+    bool saved = pModelBuilder->usingMaterialN >= 0;
+    if (saved)
+        pModelBuilder->materialsStack.push_back(pModelBuilder->usingMaterialN);
+    mt.primitiveType = primitiveType;
+    fillProps_mt(&mt, currentTag, this);
+    pModelBuilder->usingMaterialN = findOrAddMaterial(&pModelBuilder->materialsList, mt);
+    return saved;
+}
+
+int ModelLoader::transformCurrentGroup() {
+    GroupTransform gt;
+    fillGroupTransform(&gt, pModelBuilder, currentTag);
+    gt.flagSelection(&pModelBuilder->vertices, &pModelBuilder->triangles);
+    gt.transformVertices(&pModelBuilder->vertices);
+    return 1;
+}
+
+int ModelLoader::loadModel(std::vector<SceneSubj*>* pSubjs, std::vector<DrawJob*>* pDrawJobs,
+                           std::vector<unsigned int>* pBuffersIds, const std::string& filePath,
+                           const std::string& className, ProgressBar* pProgressBar, ModelBuilder* pRootModelBuilder) {
+    if (pSubjs == nullptr) {
+        logMessage("ERROR in ModelLoader::loadModel: no subject list, file %s not loaded\n", filePath.c_str());
+        return -1;
+    }
+    int srcN = findLoadedModel(pSubjs, filePath, className);
+    if (srcN >= 0)
+        return copyLoadedModel(pSubjs, srcN, filePath, pProgressBar);
+    int rootN = static_cast<int>(pSubjs->size());
+    SceneSubj* pRoot = TheProject::newSceneSubj(className, filePath, pSubjs, pDrawJobs);
+    if (pRoot == nullptr) {
+        logMessage("ERROR in ModelLoader::loadModel: no subject of class %s, file %s not loaded\n", className.c_str(),
+                   filePath.c_str());
+        return -1;
+    }
+    {
+        ModelLoader loader(pSubjs, pDrawJobs, pBuffersIds, rootN, pRootModelBuilder, nullptr, filePath, pProgressBar);
+        while (loader.nextTag())
+            loader.processTag();
+    }
+    pRoot->totalElements = pRoot->totalNativeElements = static_cast<int>(pSubjs->size()) - rootN;
+    mergeBoundingBoxes(&pRoot->gabarit, pDrawJobs, pRoot->djStartN, pRoot->djTotalN);
+    ProgressBar::nextStep(pProgressBar, "loadModel");
+    return rootN;
+}
+
+int ModelLoader::setIntValueFromHashMap(int* pTarget, std::map<std::string, float>* pNumbersMap,
+                                        const std::string& name, const std::string& tag) {
+    if (!XMLparser::varExists(name, tag))
+        return 0;
+    if (pNumbersMap != nullptr) {
+        auto found = pNumbersMap->find(XMLparser::getStringValue(name, tag));
+        if (found != pNumbersMap->end()) {
+            // a named number too large for an int (or not a number) would give no defined integer
+            if (!(found->second > -2147483648.0f && found->second < 2147483648.0f)) {
+                logMessage("ERROR in ModelLoader::setIntValueFromHashMap, %s is no integer, %s\n", name.c_str(),
+                           tag.c_str());
+                return -1;
+            }
+            *pTarget = static_cast<int>(found->second);
+            return 1;
+        }
+    }
+    logMessage("ERROR in ModelLoader::setIntValueFromHashMap, %s not found, %s\n", name.c_str(), tag.c_str());
+    return -1;
+}
+
+int ModelLoader::mergeBoundingBoxes(Gabarit* pGabarit, std::vector<DrawJob*>* pDrawJobs, int djStartN,
+                                    int djTotalN) {
+    std::vector<DrawJob*>* pList = (pDrawJobs != nullptr) ? pDrawJobs : &drawJobs;
+    int endN = std::min(djStartN + djTotalN, static_cast<int>(pList->size()));
+    bool first = true;
+    for (int djN = std::max(djStartN, 0); djN < endN; djN++) {
+        const DrawJob* pDJ = (*pList)[djN];
+        if (pDJ == nullptr)
+            continue;
+        if (first)
+            *pGabarit = pDJ->gabarit;
+        for (int i = 0; i < 3; i++) {
+            pGabarit->bbMin[i] = std::min(pGabarit->bbMin[i], pDJ->gabarit.bbMin[i]);
+            pGabarit->bbMax[i] = std::max(pGabarit->bbMax[i], pDJ->gabarit.bbMax[i]);
+        }
+        first = false;
+    }
+    if (first)
+        return 0;
+    for (int i = 0; i < 3; i++) {
+        pGabarit->bbCenter[i] = (pGabarit->bbMin[i] + pGabarit->bbMax[i]) / 2;
+        pGabarit->bbSize[i] = (pGabarit->bbMax[i] - pGabarit->bbMin[i]) / 2;
+    }
+    return 1;
+}
+
+// <model> ... </model>  encloses a model file; nothing to do
+int ModelLoader::processTag_model() {
+    return 1;
+}
+
+// <mark=wheel,front xyzMin=.. markedAs=.. ... />  adds the marks to the vertices the selection attributes select
+int ModelLoader::processTag_mark() {
+    GroupTransform gt;
+    fillGroupTransform(&gt, pModelBuilder, currentTag);
+    gt.flagSelection(&pModelBuilder->vertices, &pModelBuilder->triangles);
+    std::string marks = getStringValue("mark", currentTag);
+    for (int vN = static_cast<int>(pModelBuilder->vertices.size()) - 1; vN >= 0; vN--) {
+        Vertex* pV = pModelBuilder->vertices[vN];
+        if (pV->flag >= 0)
+            addMarks(pV->marks, marks);
+    }
+    return 1;
+}
+
+// <elementProps onDeploy="script.txt" opaque />  the deploy script and opacity of the current subject
+int ModelLoader::processTag_elementProps() {
+    int subjN = pModelBuilder->usingSubjN;
+    if (pSubjs == nullptr || subjN < 0 || subjN >= static_cast<int>(pSubjs->size()) || (*pSubjs)[subjN] == nullptr)
+        return logTagError(__func__, "no current subject");
+    SceneSubj* pSubj = (*pSubjs)[subjN];
+    if (varExists("onDeploy", currentTag)) {
+        std::string scriptPath = resolvePath(this, getStringValue("onDeploy", currentTag));
+        if (copyText(pSubj->onDeployScript, sizeof(pSubj->onDeployScript), scriptPath) == 0)
+            logTagError(__func__, "onDeploy path cut to 255 characters");
+    }
+    if (varExists("opaque", currentTag))
+        pSubj->transparencyKind = 0;
+    return 1;
+}
+
+// <short p0=.. p1=.. dx=.. dy=.. dz=.. mt_type=.. />  one line segment with its own line material
+int ModelLoader::processTag_short() {
+    std::vector<Vertex*>& vertices = pModelBuilder->vertices;
+    float p0[3] = {0, 0, 0};
+    if (!vertices.empty())
+        std::memcpy(p0, vertices.back()->aPos, sizeof(p0));
+    else if (!varExists("p0", currentTag))
+        return logTagError(__func__, "no start point (no p0 and no vertex before)");
+    getFloatArray(p0, 3, "p0", currentTag);
+    float p1[3] = {p0[0], p0[1], p0[2]};
+    getFloatArray(p1, 3, "p1", currentTag);
+    p1[0] += getFloatValue("dx", currentTag);
+    p1[1] += getFloatValue("dy", currentTag);
+    p1[2] += getFloatValue("dz", currentTag);
+    bool saved = useLineMaterial(GL_LINES_CODE);
+    pModelBuilder->addVertex(p0[0], p0[1], p0[2], 0, 0, 1);
+    pModelBuilder->addVertex(p1[0], p1[1], p1[2], 0, 0, 1);
+    if (saved) {
+        pModelBuilder->usingMaterialN = pModelBuilder->materialsStack.back();
+        pModelBuilder->materialsStack.pop_back();
+    }
+    return 1;
+}
+
+// <number_as=wheelR val=0.35 />  names a number; the first value of a name stays
+int ModelLoader::processTag_number_as() {
+    std::string name = getStringValue("number_as", currentTag);
+    if (pModelBuilder->numbersMap.count(name) > 0)
+        return 0;
+    float value = 0;
+    setFloatValue(&value, "val", currentTag);
+    pModelBuilder->numbersMap[name] = value;
+    return 1;
+}
+
+// <include="../parts/wheel.txt" pxyz=.. axyz=.. ... />  reads another file into this builder, in a group of its own
+int ModelLoader::processTag_include() {
+    if (includeDepth >= maxIncludeDepth)
+        return logTagError(__func__, "includes nested deeper than " + std::to_string(maxIncludeDepth));
+    std::string path = resolvePath(this, getStringValue("include", currentTag));
+    if (path.empty())
+        return logTagError(__func__, "no file");
+    pModelBuilder->lockGroup();
+    {
+        ModelLoader included(pSubjs, pDrawJobs, pBuffersIds, pModelBuilder->usingSubjN, pRootModelBuilder,
+                             pModelBuilder, path, pProgressBar);
+        included.includeDepth = includeDepth + 1;
+        while (included.nextTag())
+            included.processTag();
+    }
+    transformCurrentGroup();
+    pModelBuilder->releaseGroup();
+    return 1;
+}
+
+// </element>  returns to the subject the opening "element" saved
+int ModelLoader::processTag_elementClose() {
+    std::vector<int>& saved = pModelBuilder->subjNumbersStack;
+    if (saved.empty())
+        return logTagError(__func__, "no subject to return to");
+    int subjN = saved.back();
+    saved.pop_back();
+    pModelBuilder->useSubjN(subjN);
+    return 1;
+}
+
+// <texture_as=body src="body.png" ckey=#00ff00 glRepeatH=GL_REPEAT glRepeatV=.. />  loads a texture and names it
+int ModelLoader::processTag_texture_as() {
+    std::string name = getStringValue("texture_as", currentTag);
+    if (pModelBuilder->numbersMap.count(name) > 0)
+        return 0;
+    std::string path = resolvePath(this, getStringValue("src", currentTag));
+    pModelBuilder->numbersMap[name] = static_cast<float>(loadTextureOfTag(path, ""));
+    return 1;
+}
+
+// <vs=box whl=.. sect..=.. ext..=.. angleFrom=.. side=.. >  the current shape record; open, it lasts until </vs>
+// NOTE: an open "vs" saves the current record even when there is none (null), so "/vs" with nothing
+// saved is known to be unbalanced.
+int ModelLoader::processTag_vs() {
+    if (closedTag)
+        delete pModelBuilder->pCurVShape;
+    else
+        pModelBuilder->vShapesStack.push_back(pModelBuilder->pCurVShape);
+    pModelBuilder->pCurVShape = new VirtualShape();
+    readShapeProps(pModelBuilder->pCurVShape, &pModelBuilder->numbersMap, currentTag);
+    return 1;
+}
+
+// </vs>  restores the shape record the open "vs" saved
+int ModelLoader::processTag_vsClose() {
+    std::vector<VirtualShape*>& saved = pModelBuilder->vShapesStack;
+    if (saved.empty())
+        return logTagError(__func__, "no shape to restore");
+    delete pModelBuilder->pCurVShape;
+    pModelBuilder->pCurVShape = saved.back();
+    saved.pop_back();
+    return 1;
+}
+
+// <group mark=.. >  opens a group; an empty mark clears the marks it inherits
+int ModelLoader::processTag_group() {
+    pModelBuilder->lockGroup();
+    applyGroupMark();
+    return 1;
+}
+
+// </group pxyz=.. axyz=.. ... >  places what the group holds by this tag's attributes and closes it
+int ModelLoader::processTag_groupClose() {
+    if (openGroupsN(pModelBuilder) <= groupsOpenAtStart)
+        return logTagError(__func__, "no group open in this file");
+    transformCurrentGroup();
+    pModelBuilder->releaseGroup();
+    return 1;
+}
+
+// <line mark=.. mt_type=.. lineWidth=.. ... >  opens a line: its material, its first point, a group
+int ModelLoader::processTag_line() {
+    useLineMaterial(GL_LINE_STRIP_CODE);
+    lineStartsAt = static_cast<int>(pModelBuilder->vertices.size());
+    pModelBuilder->lockGroup();
+    applyGroupMark();
+    return 1;
+}
+
+// <p pxyz=.. px=.. dxyz=.. dx=.. r=.. passThrough curve />  a point of the open line, from the previous one
+int ModelLoader::processTag_p() {
+    if (lineStartsAt < 0)
+        return logTagError(__func__, "no open line");
+    std::vector<Vertex*>& vertices = pModelBuilder->vertices;
+    int vN = pModelBuilder->addVertex(0, 0, 0, 0, 0, 1);
+    Vertex* pV = vertices[vN];
+    if (lineStartsAt < vN) {
+        *pV = *vertices[vN - 1];
+        pV->lineMark = 0;
+        pV->curveR = 0;
+    }
+    getFloatArray(pV->aPos, 3, "pxyz", currentTag);
+    setFloatValue(&pV->aPos[0], "px", currentTag);
+    setFloatValue(&pV->aPos[1], "py", currentTag);
+    setFloatValue(&pV->aPos[2], "pz", currentTag);
+    float offset[3] = {0, 0, 0};
+    getFloatArray(offset, 3, "dxyz", currentTag);
+    setFloatValue(&offset[0], "dx", currentTag);
+    setFloatValue(&offset[1], "dy", currentTag);
+    setFloatValue(&offset[2], "dz", currentTag);
+    for (int i = 0; i < 3; i++)
+        pV->aPos[i] += offset[i];
+    setFloatValue(&pV->curveR, "r", currentTag);
+    if (varExists("passThrough", currentTag))
+        pV->curveR = -1;
+    else if (varExists("curve", currentTag))
+        pV->curveR = -2;
+    return 1;
+}
+
+// <dot=x,y,z nrm=x,y,z />  a short line segment standing out of a surface point, as long as the line width
+int ModelLoader::processTag_dot() {
+    Material* pCurrent = currentMaterial();
+    if (pCurrent == nullptr)
+        return logTagError(__func__, "no current material");
+    Material mt = *pCurrent;
+    mt.primitiveType = GL_LINES_CODE;
+    copyText(mt.shaderType, sizeof(mt.shaderType), "phong");
+    mt.uDiscardNormalsOut = 1;
+    Vertex* pV = new Vertex();
+    getFloatArray(pV->aPos, 3, "dot", currentTag);
+    getFloatArray(pV->aNormal, 3, "nrm", currentTag);
+    pV->subjN = pModelBuilder->usingSubjN;
+    pV->materialN = findOrAddMaterial(&pModelBuilder->materialsList, mt);
+    pModelBuilder->vertices.push_back(pV);
+    Vertex* pTip = new Vertex(*pV);
+    for (int i = 0; i < 3; i++)
+        pTip->aPos[i] += mt.lineWidth * pV->aNormal[i] * 0.5f;
+    pModelBuilder->vertices.push_back(pTip);
+    return 1;
+}
+
+// <ring sectR=.. angleFrom=.. angleTo=.. whl=.. pxyz=.. />  points on an ellipse, in a group of their own
+int ModelLoader::processTag_ring() {
+    VirtualShape vs;
+    readShapeProps(&vs, &pModelBuilder->numbersMap, currentTag);
+    int k = vs.sectR;
+    if (k < 1)
+        return logTagError(__func__, "sectR below 1");
+    pModelBuilder->lockGroup();
+    for (int i = 0; i <= k; i++) {
+        float a = ((vs.angleTo - vs.angleFrom) / k * i + vs.angleFrom) * degreesToRadians;
+        pModelBuilder->addVertex(std::cos(a), std::sin(a), 1, 0, 0, 1);
+    }
+    GroupTransform gt;
+    fillGroupTransform(&gt, pModelBuilder, currentTag);
+    gt.scale[0] = vs.width / 2;
+    gt.scale[1] = vs.height / 2;
+    gt.scale[2] = vs.length / 2;
+    gt.pGroup = pModelBuilder->pCurGroup;
+    gt.flagSelection(&pModelBuilder->vertices, &pModelBuilder->triangles);
+    gt.transformVertices(&pModelBuilder->vertices);
+    pModelBuilder->releaseGroup();
+    return 1;
+}

@@ -1,0 +1,115 @@
+// ModelLoader: carries out the tags of a model description file against one ModelBuilder, and loads
+// (or copies) whole models into the subject list. The tag table and the small tags are in
+// ModelLoader.cpp, the material tags in MaterialTags.cpp, the line tags in LineTags.cpp.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "data/XMLparser.h"
+
+class DrawJob;
+class Material;
+class MaterialAdjust;
+class ModelBuilder;
+class ProgressBar;
+class SceneSubj;
+struct Gabarit;
+
+class ModelLoader : public XMLparser {
+public:
+    // Reads the file. A null draw-job or buffer list stands for drawJobs or glBuffers. Without a builder
+    // the loader makes its own (root group open) and builds its draw jobs when destroyed; a null root
+    // builder makes this loader's builder the root one. The builder then uses subject number subjN.
+    ModelLoader(std::vector<SceneSubj*>* pSubjs, std::vector<DrawJob*>* pDrawJobs,
+                std::vector<unsigned int>* pBuffersIds, int subjN, ModelBuilder* pRootModelBuilder,
+                ModelBuilder* pModelBuilder, const std::string& filePath, ProgressBar* pProgressBar);
+    // With its own builder: builds the draw jobs into the lists, then deletes the builder.
+    ~ModelLoader() override;
+    ModelLoader(const ModelLoader&) = delete;
+    ModelLoader& operator=(const ModelLoader&) = delete;
+
+    // Runs the handler of the current tag; an unknown tag is logged and skipped. Returns the handler's result.
+    int processTag() override;
+
+    // Loads the model file as a root subject of the class with its elements, or copies the subjects of an
+    // earlier load of the same file and class. Returns the root's index in the list.
+    // NOTE: -1 (logged, nothing added) when no subject of the class can be made, or the earlier load
+    // cannot be copied (still loading, or its subjects are missing); callers must check.
+    static int loadModel(std::vector<SceneSubj*>* pSubjs, std::vector<DrawJob*>* pDrawJobs,
+                         std::vector<unsigned int>* pBuffersIds, const std::string& filePath,
+                         const std::string& className, ProgressBar* pProgressBar, ModelBuilder* pRootModelBuilder);
+    // Looks the attribute's value up as a name in the map: target = the entry cut to an integer.
+    // 1 done, 0 attribute absent, -1 name not in the map or its number no integer (logged; the target stays).
+    static int setIntValueFromHashMap(int* pTarget, std::map<std::string, float>* pNumbersMap,
+                                      const std::string& name, const std::string& tag);
+    // Sets the box to the union of the boxes of the range of draw jobs (drawJobs when null), with centre and
+    // half size. Entries outside the list are skipped. 1 done, 0 no draw job in the range.
+    static int mergeBoundingBoxes(Gabarit* pGabarit, std::vector<DrawJob*>* pDrawJobs, int djStartN, int djTotalN);
+
+    // Reads the material attributes of the tag into the material (or adjustment). 1 done, -1 when it
+    // stopped at a name no list holds (logged; what was read before stays).
+    static int fillProps_mt(Material* pMt, const std::string& tagStr, ModelLoader* pML);
+    // Sets a texture field from the tag's uniform attributes: "<uniform>_use" names a texture of the
+    // name map, "<uniform>_src" a file to load. 1 set, 0 absent or an empty "_src" (field -1),
+    // -1 name not in the map (logged; the field stays).
+    static int setTexture(ModelLoader* pML, int* pInt, const std::string& txName);
+    // Flags every property of the adjustment whose word occurs anywhere in the tag text. Returns 1.
+    static int setAdjustFlags(MaterialAdjust* pMA, const std::string& tagStr);
+    // Loads the texture file with the colour key and wrap modes of the attributes attrPrefix + "ckey",
+    // "glRepeatH" and "glRepeatV" of the current tag; advances the progress bar. Returns the texture number.
+    int loadTextureOfTag(const std::string& filePath, const std::string& attrPrefix);
+
+    // Tag handlers: the current tag is currentTag. 1 done, 0 nothing to do, -1 skipped (logged).
+    int processTag_model();
+    int processTag_mark();
+    int processTag_elementProps();
+    int processTag_color_as();
+    int processTag_short();
+    int processTag_number_as();
+    int processTag_include();
+    int processTag_elementClose();
+    int processTag_texture_as();
+    int processTag_mt_type();  // also "mt_use"
+    int processTag_mt_typeClose();  // "/mt_type" and "/mt_use"
+    int processTag_vs();
+    int processTag_vsClose();
+    int processTag_group();
+    int processTag_groupClose();
+    int processTag_mt_adjust();
+    int processTag_mt_adjustClose();
+    int processTag_mt_adjust_as();
+    int processTag_line();
+    int processTag_lineClose();  // in LineTags.cpp
+    int processTag_p();
+    int processTag_dot();
+    int processTag_ring();
+    // Logs the tag as unhandled; serves unknown tags and the tags whose handlers are still to come. Returns 0.
+    int processTag_unhandled();
+
+    ModelBuilder* pRootModelBuilder = nullptr;  // not owned; its colours and adjustments are the model's
+    ModelBuilder* pModelBuilder = nullptr;      // the builder this file adds to
+    bool ownModelBuilder = false;
+    std::vector<SceneSubj*>* pSubjs = nullptr;
+    std::vector<DrawJob*>* pDrawJobs = nullptr;
+    std::vector<unsigned int>* pBuffersIds = nullptr;
+    MaterialAdjust* pMaterialAdjust = nullptr;  // owned; the adjustment of an open "mt_adjust"
+    int lineStartsAt = -1;                      // first point of the open line in vertices; -1 none
+    ProgressBar* pProgressBar = nullptr;        // not owned
+    int includeDepth = 0;        // files including this one; 0 for a file loaded by loadModel
+    int groupsOpenAtStart = 0;   // groups open when this file began: its "/group" tags close no more
+
+private:
+    // Logs "ERROR in ModelLoader::<handler>: <what>, tag <tag>\n   file <file>\n" and returns -1.
+    int logTagError(const char* handlerName, const std::string& what);
+    // The current material, or null when usingMaterialN names none.
+    Material* currentMaterial();
+    // Applies the tag's "mark" to the current group: appended when given, cleared when empty.
+    int applyGroupMark();
+    // Makes a copy of the current material (or a fresh one) with the primitive type and the tag's material
+    // attributes the current material. Returns true when the previous number was saved on materialsStack.
+    bool useLineMaterial(int primitiveType);
+    // Moves what the current group holds by the tag's placement attributes. Returns 1.
+    int transformCurrentGroup();
+};

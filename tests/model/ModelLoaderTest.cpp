@@ -1,0 +1,512 @@
+// The model loader's small tags, each on a model file of a few lines written into a temporary data folder:
+// naming, include (shared names, relative paths, cycles), groups and marks, shape records, line points,
+// segments, dots, rings, subject properties; unbalanced closing tags; loadModel with its copies.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/SceneSubj.h"
+#include "app/TheProject.h"
+#include "builder/ModelBuilder.h"
+#include "model/ModelLoader.h"
+#include "render/Texture.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempAppRoot.h"
+
+namespace {
+
+const char* const modelPath = "/dt/models/x/a.txt";
+
+// A builder with its root group open, as loadModel makes it, and one subject (number 0) to build for.
+class ModelLoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        builder.lockGroup();
+        pRootGroup = builder.pCurGroup;
+        TheProject::newSceneSubj("", "", &subjs, nullptr);
+    }
+    void TearDown() override {
+        for (SceneSubj* pSubj : subjs)
+            delete pSubj;
+    }
+
+    // Writes the file and runs all its tags against the builder (the fixture's when none is given).
+    void load(const std::string& dataPath, const std::string& text, int subjN = 0, ModelBuilder* pMB = nullptr) {
+        root.writeFile(dataPath, text);
+        ModelLoader loader(&subjs, nullptr, nullptr, subjN, nullptr, pMB != nullptr ? pMB : &builder, dataPath,
+                           nullptr);
+        while (loader.nextTag())
+            loader.processTag();
+    }
+    void load(const std::string& text) { load(modelPath, text); }
+
+    // The full path of a data path, as the loader names its file in messages.
+    std::string full(const std::string& dataPath) const { return root.rootPath + dataPath; }
+
+    // The message a handler logs when it skips its tag.
+    std::string skipped(const std::string& handler, const std::string& what, const std::string& tag,
+                        const std::string& dataPath = modelPath) const {
+        return "ERROR in ModelLoader::" + handler + ": " + what + ", tag " + tag + "\n   file " + full(dataPath) + "\n";
+    }
+
+    void expectPosition(int vN, float x, float y, float z) const {
+        SCOPED_TRACE("vertex " + std::to_string(vN));
+        ASSERT_LT(vN, static_cast<int>(builder.vertices.size()));
+        const float* pos = builder.vertices[vN]->aPos;
+        EXPECT_NEAR(pos[0], x, 1e-5f);
+        EXPECT_NEAR(pos[1], y, 1e-5f);
+        EXPECT_NEAR(pos[2], z, 1e-5f);
+    }
+
+    TempAppRoot root;
+    LogCapture log;
+    std::vector<SceneSubj*> subjs;
+    ModelBuilder builder;
+    Group* pRootGroup = nullptr;
+};
+
+// ---- dispatch ----
+
+TEST_F(ModelLoaderTest, unknownTagIsLoggedAndTheLoadGoesOn) {
+    load("<model>\n<wheel r=1/>\n<number_as=after val=2/>\n</model>\n");
+    EXPECT_EQ(log.text(),
+              "ERROR in ModelLoader::processTag, unhandled tag <wheel r=1/>, file " + full(modelPath) + "\n");
+    EXPECT_EQ(builder.numbersMap["after"], 2);
+}
+
+// ---- names ----
+
+TEST_F(ModelLoaderTest, numberKeepsItsFirstValue) {
+    load("<number_as=wheelR val=3/>\n<number_as=wheelR val=5/>\n<number_as=zero/>\n");
+    EXPECT_EQ(builder.numbersMap["wheelR"], 3);
+    EXPECT_EQ(builder.numbersMap["zero"], 0);
+    EXPECT_EQ(builder.numbersMap.size(), 2u);
+}
+
+TEST_F(ModelLoaderTest, textureNameTakenByNumberLoadsNothing) {
+    size_t texturesN = textures.size();
+    load("<number_as=body val=7/>\n<texture_as=body src=\"body.png\"/>\n");
+    EXPECT_EQ(builder.numbersMap["body"], 7);
+    EXPECT_EQ(textures.size(), texturesN);
+    EXPECT_EQ(log.text(), "");
+}
+
+// ---- include ----
+
+TEST_F(ModelLoaderTest, includedFileSharesTheNameMapBothWays) {
+    root.writeFile("/dt/models/x/b.txt", "<ring sectR_use=outerN whl=2/>\n<number_as=innerN val=2/>\n");
+    load("<number_as=outerN val=3/>\n<include=\"b.txt\"/>\n<ring sectR_use=innerN whl=2/>\n");
+    EXPECT_EQ(builder.vertices.size(), 4u + 3u);  // a ring of 3 sections, then one of 2
+    EXPECT_EQ(log.text(), "");
+}
+
+TEST_F(ModelLoaderTest, includePathsAreRelativeToTheIncludingFile) {
+    root.writeFile("/dt/models/x/parts/b.txt", "<number_as=fromB val=1/>\n");
+    root.writeFile("/dt/models/x/parts/c.txt", "<number_as=fromC val=2/>\n");
+    load("/dt/models/x/cars/a.txt", "<include=\"../parts/b.txt\"/>\n<include=\"/dt/models/x/parts/c.txt\"/>\n");
+    EXPECT_EQ(builder.numbersMap["fromB"], 1);
+    EXPECT_EQ(builder.numbersMap["fromC"], 2);
+    EXPECT_EQ(log.text(), "");
+}
+
+TEST_F(ModelLoaderTest, includedFileIsPlacedInAGroupOfItsOwnAndLeavesItsMaterial) {
+    root.writeFile("/dt/models/x/b.txt", "<mt_type=flat uColor=#ff0000/>\n<ring whl=2/>\n");
+    load("<ring whl=2/>\n<include=\"b.txt\" pz=5/>\n<ring whl=2/>\n");
+    ASSERT_EQ(builder.vertices.size(), 6u);
+    expectPosition(0, -1, 0, 1);
+    expectPosition(2, -1, 0, 6);
+    expectPosition(4, -1, 0, 1);
+    EXPECT_EQ(builder.vertices[4]->materialN, 0);
+    EXPECT_EQ(builder.pCurGroup, pRootGroup);
+}
+
+TEST_F(ModelLoaderTest, includeCycleStopsAt32Levels) {
+    struct Cycle {
+        const char* name;
+        const char* bText;  // what b.txt holds; a.txt includes the file named in aInclude
+        const char* aInclude;
+    };
+    const Cycle cycles[] = {
+        {"file includes itself", "", "a.txt"},
+        {"two files include each other", "<ring whl=2/>\n<include=\"a.txt\"/>\n", "b.txt"},
+    };
+    for (const Cycle& cycle : cycles) {
+        SCOPED_TRACE(cycle.name);
+        LogCapture cycleLog;
+        ModelBuilder cycleBuilder;
+        cycleBuilder.lockGroup();
+        root.writeFile("/dt/models/x/b.txt", cycle.bText);
+        std::string includeTag = std::string("<include=\"") + cycle.aInclude + "\"/>";
+        load(modelPath, "<ring whl=2/>\n" + includeTag + "\n", 0, &cycleBuilder);
+        // 33 files read (depth 0 to 32), the last of them a.txt, each with a ring of two points
+        EXPECT_EQ(cycleBuilder.vertices.size(), 66u);
+        EXPECT_EQ(cycleLog.text(),
+                  skipped("processTag_include", "includes nested deeper than 32", includeTag));
+        EXPECT_EQ(cycleBuilder.groupsStack.size(), 0u);
+    }
+}
+
+// ---- groups and marks ----
+
+TEST_F(ModelLoaderTest, groupMarksAreInheritedAddedOrCleared) {
+    load("<group mark=body>\n"
+         "  <ring whl=2/>\n"
+         "  <group mark=\"\"> <ring whl=2/> </group>\n"
+         "  <group> <ring whl=2/> </group>\n"
+         "  <group mark=wheel> <ring whl=2/> </group>\n"
+         "</group>\n");
+    ASSERT_EQ(builder.vertices.size(), 8u);
+    EXPECT_STREQ(builder.vertices[0]->marks, "<body>");
+    EXPECT_STREQ(builder.vertices[2]->marks, "");
+    EXPECT_STREQ(builder.vertices[4]->marks, "<body>");
+    EXPECT_STREQ(builder.vertices[6]->marks, "<body><wheel>");
+    EXPECT_EQ(builder.pCurGroup, pRootGroup);
+}
+
+TEST_F(ModelLoaderTest, closingGroupTagPlacesWhatTheGroupHolds) {
+    load("<ring whl=2/>\n<group>\n<ring whl=2/>\n</group pxyz=0,0,5>\n");
+    expectPosition(0, -1, 0, 1);
+    expectPosition(2, -1, 0, 6);
+    EXPECT_EQ(builder.pCurGroup, pRootGroup);
+    EXPECT_EQ(builder.pLastClosedGroup->firstVertexN, 2);
+}
+
+TEST_F(ModelLoaderTest, unbalancedCloseGroupIsSkipped) {
+    load("</group pz=5>\n<ring whl=2/>\n");
+    EXPECT_EQ(log.text(), skipped("processTag_groupClose", "no group open in this file", "</group pz=5>"));
+    EXPECT_EQ(builder.pCurGroup, pRootGroup);
+    expectPosition(0, -1, 0, 1);
+}
+
+TEST_F(ModelLoaderTest, includedFileCannotCloseTheGroupsOfItsIncluder) {
+    root.writeFile("/dt/models/x/b.txt", "<ring whl=2/>\n</group>\n");
+    load("<include=\"b.txt\" pz=5/>\n<ring whl=2/>\n");
+    EXPECT_EQ(log.text(),
+              skipped("processTag_groupClose", "no group open in this file", "</group>", "/dt/models/x/b.txt"));
+    expectPosition(0, -1, 0, 6);
+    expectPosition(2, -1, 0, 1);
+    EXPECT_EQ(builder.pCurGroup, pRootGroup);
+}
+
+TEST_F(ModelLoaderTest, markTagMarksTheSelectedVerticesOnly) {
+    load("<ring sectR=4 whl=2/>\n<mark=front,right fromX=0.5/>\n");
+    ASSERT_EQ(builder.vertices.size(), 5u);
+    EXPECT_STREQ(builder.vertices[1]->marks, "");
+    EXPECT_STREQ(builder.vertices[2]->marks, "<front><right>");
+    EXPECT_STREQ(builder.vertices[3]->marks, "");
+}
+
+// ---- shape records ----
+
+TEST_F(ModelLoaderTest, selfClosingVsReplacesAndOpenVsRestores) {
+    load("<vs=box whl=1/>\n<vs=box whl=3/>\n");
+    ASSERT_NE(builder.pCurVShape, nullptr);
+    EXPECT_EQ(builder.pCurVShape->width, 3);
+    EXPECT_TRUE(builder.vShapesStack.empty());
+
+    load("<vs=cylinder whl=2 sectR=12>\n");
+    EXPECT_STREQ(builder.pCurVShape->type, "cylinder");
+    EXPECT_EQ(builder.pCurVShape->sectR, 12);
+    EXPECT_EQ(builder.vShapesStack.size(), 1u);
+
+    load("</vs>\n");
+    EXPECT_STREQ(builder.pCurVShape->type, "box");
+    EXPECT_EQ(builder.pCurVShape->width, 3);
+    EXPECT_TRUE(builder.vShapesStack.empty());
+    EXPECT_EQ(log.text(), "");
+}
+
+TEST_F(ModelLoaderTest, openVsWithoutShapeBeforeRestoresNone) {
+    load("<vs=box whl=1>\n</vs>\n");
+    EXPECT_EQ(builder.pCurVShape, nullptr);
+    EXPECT_EQ(log.text(), "");
+}
+
+TEST_F(ModelLoaderTest, unbalancedCloseVsIsSkipped) {
+    load("<vs=box whl=1/>\n</vs>\n");
+    EXPECT_EQ(log.text(), skipped("processTag_vsClose", "no shape to restore", "</vs>"));
+    ASSERT_NE(builder.pCurVShape, nullptr);
+    EXPECT_EQ(builder.pCurVShape->width, 1);
+}
+
+// ---- lines and points ----
+
+TEST_F(ModelLoaderTest, pointsWithDxFollowTheFirstAlongX) {
+    load("<mt_type=phong uColor=#ffffff/>\n<line mark=edge lineWidth=2>\n"
+         "<p pxyz=1,2,3/>\n<p dx=1/>\n<p dx=1/>\n");
+    ASSERT_EQ(builder.vertices.size(), 3u);
+    expectPosition(0, 1, 2, 3);
+    expectPosition(1, 2, 2, 3);
+    expectPosition(2, 3, 2, 3);
+    EXPECT_STREQ(builder.vertices[2]->marks, "<edge>");
+    const Material* pLineMt = builder.materialsList[builder.usingMaterialN];
+    EXPECT_EQ(pLineMt->primitiveType, 3);
+    EXPECT_EQ(pLineMt->lineWidth, 2);
+    EXPECT_EQ(builder.vertices[2]->materialN, builder.usingMaterialN);
+    EXPECT_EQ(builder.materialsStack, std::vector<int>{0});
+    EXPECT_EQ(log.text(), "");
+}
+
+TEST_F(ModelLoaderTest, pointCopiesThePreviousPointOfItsLineButNotItsCurve) {
+    load("<mt_type=phong uColor=#ffffff/>\n<ring whl=2/>\n<line>\n"
+         "<p px=1 r=0.5/>\n<p dy=2/>\n<p px=4 passThrough/>\n<p curve/>\n");
+    ASSERT_EQ(builder.vertices.size(), 6u);
+    expectPosition(2, 1, 0, 0);  // the ring's points before the line are not copied
+    EXPECT_EQ(builder.vertices[2]->curveR, 0.5f);
+    EXPECT_EQ(builder.vertices[3]->curveR, 0);
+    expectPosition(3, 1, 2, 0);
+    EXPECT_EQ(builder.vertices[4]->curveR, -1);
+    expectPosition(4, 4, 2, 0);
+    EXPECT_EQ(builder.vertices[5]->curveR, -2);
+    expectPosition(5, 4, 2, 0);
+}
+
+TEST_F(ModelLoaderTest, pointOutsideLineIsSkipped) {
+    load("<ring whl=2/>\n<p dx=1/>\n");
+    EXPECT_EQ(log.text(), skipped("processTag_p", "no open line", "<p dx=1/>"));
+    EXPECT_EQ(builder.vertices.size(), 2u);
+}
+
+TEST_F(ModelLoaderTest, shortSegmentsStartAtTheLastVertexWithTheirOwnMaterial) {
+    load("<mt_type=phong uColor=#ffffff/>\n<short p0=0,0,0 p1=1,0,0 dz=1/>\n<short dy=1/>\n");
+    ASSERT_EQ(builder.vertices.size(), 4u);
+    expectPosition(1, 1, 0, 1);
+    expectPosition(2, 1, 0, 1);
+    expectPosition(3, 1, 1, 1);
+    EXPECT_EQ(builder.usingMaterialN, 0);
+    EXPECT_TRUE(builder.materialsStack.empty());
+    ASSERT_EQ(builder.materialsList.size(), 2u);
+    EXPECT_EQ(builder.vertices[3]->materialN, 1);
+    EXPECT_EQ(builder.materialsList[1]->primitiveType, 1);
+    EXPECT_EQ(log.text(), "");
+}
+
+TEST_F(ModelLoaderTest, shortWithoutStartPointIsSkipped) {
+    load("<short dx=1 mt_type=phong uColor=#ffffff/>\n");
+    EXPECT_EQ(log.text(), skipped("processTag_short", "no start point (no p0 and no vertex before)",
+                                  "<short dx=1 mt_type=phong uColor=#ffffff/>"));
+    EXPECT_TRUE(builder.vertices.empty());
+    EXPECT_TRUE(builder.materialsList.empty());
+}
+
+TEST_F(ModelLoaderTest, dotStandsOutAlongItsNormalByHalfTheLineWidth) {
+    load("<mt_type=flat uColor=#ffffff lineWidth=4/>\n<group mark=body>\n<dot=1,0,0 nrm=0,1,0/>\n</group>\n");
+    ASSERT_EQ(builder.vertices.size(), 2u);
+    expectPosition(0, 1, 0, 0);
+    expectPosition(1, 1, 2, 0);
+    EXPECT_STREQ(builder.vertices[1]->marks, "");
+    EXPECT_EQ(builder.vertices[1]->aNormal[1], 1);
+    EXPECT_EQ(builder.usingMaterialN, 0);
+    const Material* pDotMt = builder.materialsList[builder.vertices[1]->materialN];
+    EXPECT_STREQ(pDotMt->shaderType, "phong");
+    EXPECT_EQ(pDotMt->primitiveType, 1);
+    EXPECT_EQ(pDotMt->uDiscardNormalsOut, 1);
+}
+
+TEST_F(ModelLoaderTest, dotWithoutMaterialIsSkipped) {
+    load("<dot=1,0,0 nrm=0,1,0/>\n");
+    EXPECT_EQ(log.text(), skipped("processTag_dot", "no current material", "<dot=1,0,0 nrm=0,1,0/>"));
+    EXPECT_TRUE(builder.vertices.empty());
+}
+
+// ---- rings ----
+
+TEST_F(ModelLoaderTest, ringOfFourSectionsRepeatsItsFirstPoint) {
+    load("<ring sectR=4 whl=2/>\n");
+    ASSERT_EQ(builder.vertices.size(), 5u);
+    expectPosition(0, -1, 0, 1);
+    expectPosition(1, 0, -1, 1);
+    expectPosition(2, 1, 0, 1);
+    expectPosition(4, -1, 0, 1);
+}
+
+TEST_F(ModelLoaderTest, ringWithDefaultSectionsIsTwoPointsInOnePlace) {
+    load("<ring whl=2/>\n");
+    ASSERT_EQ(builder.vertices.size(), 2u);
+    expectPosition(0, -1, 0, 1);
+    expectPosition(1, -1, 0, 1);
+}
+
+TEST_F(ModelLoaderTest, ringIsAnEllipseOfTheShapeSizeInAGroupOfItsOwn) {
+    load("<ring sectR=2 angleFrom=0 angleTo=180 whl=2,4,6 pz=1 />\n");
+    ASSERT_EQ(builder.vertices.size(), 3u);
+    expectPosition(0, 1, 0, 4);
+    expectPosition(1, 0, 2, 4);
+    expectPosition(2, -1, 0, 4);
+    EXPECT_EQ(builder.pCurGroup, pRootGroup);
+    EXPECT_EQ(builder.pLastClosedGroup->firstVertexN, 0);
+}
+
+TEST_F(ModelLoaderTest, ringWithoutSectionsIsSkipped) {
+    load("<ring sectR=0/>\n");
+    EXPECT_EQ(log.text(), skipped("processTag_ring", "sectR below 1", "<ring sectR=0/>"));
+    EXPECT_TRUE(builder.vertices.empty());
+}
+
+// ---- subjects ----
+
+TEST_F(ModelLoaderTest, elementPropsSetTheScriptAndOpacityOfTheCurrentSubject) {
+    load("<elementProps onDeploy=\"../scripts/deploy.txt\" opaque/>\n");
+    EXPECT_STREQ(subjs[0]->onDeployScript, full("/dt/models/scripts/deploy.txt").c_str());
+    EXPECT_EQ(subjs[0]->transparencyKind, 0);
+}
+
+TEST_F(ModelLoaderTest, elementPropsCutsALongScriptPath) {
+    std::string longPath = "/" + std::string(300, 's');
+    std::string tag = "<elementProps onDeploy=\"" + longPath + "\"/>";
+    load(tag + "\n");
+    EXPECT_EQ(std::strlen(subjs[0]->onDeployScript), 255u);
+    EXPECT_EQ(std::string(subjs[0]->onDeployScript), full(longPath).substr(0, 255));
+    EXPECT_EQ(log.text(), skipped("processTag_elementProps", "onDeploy path cut to 255 characters", tag));
+}
+
+TEST_F(ModelLoaderTest, elementPropsWithoutSubjectIsSkipped) {
+    load(modelPath, "<elementProps opaque/>\n", 5);
+    EXPECT_EQ(log.text(), skipped("processTag_elementProps", "no current subject", "<elementProps opaque/>"));
+    EXPECT_EQ(subjs[0]->transparencyKind, -1);
+}
+
+TEST_F(ModelLoaderTest, closeElementReturnsToTheSavedSubject) {
+    builder.subjNumbersStack.push_back(3);
+    load("</element>\n");
+    EXPECT_EQ(builder.usingSubjN, 3);
+    EXPECT_TRUE(builder.subjNumbersStack.empty());
+    load("</element>\n");
+    EXPECT_EQ(log.text(), skipped("processTag_elementClose", "no subject to return to", "</element>"));
+    EXPECT_EQ(builder.usingSubjN, 0);
+}
+
+// ---- loadModel ----
+
+TEST_F(ModelLoaderTest, loadModelMakesTheRootSubjectOfTheFile) {
+    root.writeFile(modelPath, "<elementProps onDeploy=\"deploy.txt\"/>\n");
+    root.writeFile("/dt/models/x/empty.txt", "");
+    int rootN = ModelLoader::loadModel(&subjs, nullptr, nullptr, modelPath, "", nullptr, nullptr);
+    int emptyN = ModelLoader::loadModel(&subjs, nullptr, nullptr, "/dt/models/x/empty.txt", "", nullptr, nullptr);
+    ASSERT_EQ(rootN, 1);
+    ASSERT_EQ(emptyN, 2);
+    EXPECT_STREQ(subjs[1]->source, modelPath);
+    EXPECT_STREQ(subjs[1]->onDeployScript, full("/dt/models/x/deploy.txt").c_str());
+    EXPECT_EQ(subjs[1]->totalElements, 1);
+    EXPECT_EQ(subjs[1]->totalNativeElements, 1);
+    EXPECT_EQ(subjs[2]->totalNativeElements, 1);
+    EXPECT_EQ(log.text(), "");
+}
+
+TEST_F(ModelLoaderTest, sameFileAndClassIsCopiedNotRead) {
+    root.writeFile(modelPath, "<elementProps onDeploy=\"first.txt\"/>\n");
+    int firstN = ModelLoader::loadModel(&subjs, nullptr, nullptr, modelPath, "", nullptr, nullptr);
+    ASSERT_EQ(firstN, 1);
+    SceneSubj* pFirst = subjs[1];
+    pFirst->ownCoords.pos[0] = 5;
+    pFirst->ownCoords.setDegrees(0, 90, 0);
+    pFirst->scaleMe(2);
+    pFirst->d2parent = 1;
+    pFirst->djStartN = 7;
+    pFirst->djTotalN = 2;
+    std::strcpy(pFirst->name, "car");
+    pFirst->customColors = new std::vector<NamedColor*>();
+    root.writeFile(modelPath, "<elementProps onDeploy=\"second.txt\"/>\n");
+
+    int copyN = ModelLoader::loadModel(&subjs, nullptr, nullptr, modelPath, "", nullptr, nullptr);
+    ASSERT_EQ(copyN, 2);
+    ASSERT_EQ(subjs.size(), 3u);
+    const SceneSubj* pCopy = subjs[2];
+    EXPECT_STREQ(pCopy->onDeployScript, full("/dt/models/x/first.txt").c_str());
+    EXPECT_EQ(pCopy->nInSubjs, 2);
+    EXPECT_EQ(pCopy->d2parent, 0);
+    EXPECT_STREQ(pCopy->name, "");
+    EXPECT_EQ(pCopy->scale[0], 1);
+    EXPECT_EQ(pCopy->customColors, nullptr);
+    EXPECT_EQ(pCopy->ownCoords.pos[0], 0);
+    EXPECT_EQ(pCopy->ownCoords.eulerDg[1], 0);
+    EXPECT_EQ(pCopy->ownCoords.quaternion[3], 1);
+    EXPECT_EQ(pCopy->ownCoords.rotationMatrix[0], 1);
+    EXPECT_EQ(pCopy->djStartN, 7);
+    EXPECT_EQ(pCopy->djTotalN, 2);
+    EXPECT_EQ(pFirst->ownCoords.pos[0], 5);
+    EXPECT_EQ(log.text(), "");
+}
+
+TEST_F(ModelLoaderTest, sameFileWithAnotherClassIsReadAgain) {
+    root.writeFile(modelPath, "<elementProps onDeploy=\"first.txt\"/>\n");
+    ModelLoader::loadModel(&subjs, nullptr, nullptr, modelPath, "", nullptr, nullptr);
+    root.writeFile(modelPath, "<elementProps onDeploy=\"second.txt\"/>\n");
+    int wheelN = ModelLoader::loadModel(&subjs, nullptr, nullptr, modelPath, "CarWheel", nullptr, nullptr);
+    ASSERT_EQ(wheelN, 2);
+    EXPECT_STREQ(subjs[2]->className, "CarWheel");
+    EXPECT_STREQ(subjs[2]->onDeployScript, full("/dt/models/x/second.txt").c_str());
+}
+
+TEST_F(ModelLoaderTest, copyTakesEverySubjectOfTheModelWithItsLinks) {
+    // A loaded model of three subjects: root, a wheel on the root, a hub on the wheel; all scaled by 2.
+    SceneSubj* pRoot = TheProject::newSceneSubj("", modelPath, &subjs, nullptr);
+    SceneSubj* pWheel = TheProject::newSceneSubj("CarWheel", "", &subjs, nullptr);
+    SceneSubj* pHub = TheProject::newSceneSubj("", "", &subjs, nullptr);
+    pRoot->totalElements = pRoot->totalNativeElements = 3;
+    pWheel->d2parent = 1;
+    pHub->d2parent = 1;
+    pWheel->ownCoords.pos[0] = 4;
+    for (SceneSubj* pSubj : {pRoot, pWheel, pHub})
+        pSubj->scale[0] = pSubj->scale[1] = pSubj->scale[2] = 2;
+
+    int copyN = ModelLoader::loadModel(&subjs, nullptr, nullptr, modelPath, "", nullptr, nullptr);
+    ASSERT_EQ(copyN, 4);
+    ASSERT_EQ(subjs.size(), 7u);
+    EXPECT_STREQ(subjs[5]->className, "CarWheel");
+    for (int subjN = 4; subjN < 7; subjN++) {
+        SCOPED_TRACE(subjN);
+        EXPECT_EQ(subjs[subjN]->nInSubjs, subjN);
+        EXPECT_EQ(subjs[subjN]->scale[0], 1);
+    }
+    EXPECT_EQ(subjs[5]->d2parent, 1);
+    EXPECT_EQ(subjs[6]->d2parent, 1);
+    EXPECT_EQ(subjs[5]->ownCoords.pos[0], 2);
+    EXPECT_EQ(subjs[4]->totalElements, 3);
+}
+
+TEST_F(ModelLoaderTest, modelThatCannotBeCopiedGivesNoSubject) {
+    struct Case {
+        const char* name;
+        int totalNativeElements;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"no elements (still loading)", 0,
+         std::string("ERROR in ModelLoader::loadModel: model to copy has no elements (still loading?), file ") +
+             modelPath + "\n"},
+        {"range past the list", 3,
+         std::string("ERROR in ModelLoader::loadModel: subjects 1 to 3 of the model to copy are not all in the "
+                     "list, file ") +
+             modelPath + "\n"},
+    };
+    SceneSubj* pRoot = TheProject::newSceneSubj("", modelPath, &subjs, nullptr);
+    TheProject::newSceneSubj("", "", &subjs, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture caseLog;
+        pRoot->totalNativeElements = c.totalNativeElements;
+        EXPECT_EQ(ModelLoader::loadModel(&subjs, nullptr, nullptr, modelPath, "", nullptr, nullptr), -1);
+        EXPECT_EQ(subjs.size(), 3u);
+        EXPECT_EQ(caseLog.text(), c.message);
+    }
+}
+
+TEST_F(ModelLoaderTest, unknownClassGivesNoSubjectAndReadsNothing) {
+    root.writeFile(modelPath, "<wheel/>\n");
+    EXPECT_EQ(ModelLoader::loadModel(&subjs, nullptr, nullptr, modelPath, "Truck", nullptr, nullptr), -1);
+    EXPECT_EQ(subjs.size(), 1u);
+    EXPECT_EQ(log.text(), std::string("ERROR in TheProject::newSceneSubj. Truck class not found\n"
+                                      "ERROR in ModelLoader::loadModel: no subject of class Truck, file ") +
+                              modelPath + " not loaded\n");
+}
+
+TEST_F(ModelLoaderTest, loadWithoutSubjectListGivesNoSubject) {
+    EXPECT_EQ(ModelLoader::loadModel(nullptr, nullptr, nullptr, modelPath, "", nullptr, nullptr), -1);
+    EXPECT_EQ(log.text(),
+              std::string("ERROR in ModelLoader::loadModel: no subject list, file ") + modelPath + " not loaded\n");
+}
+
+}  // namespace
