@@ -5,6 +5,7 @@
 
 #include "app/Camera.h"
 #include "app/TheProject.h"
+#include "app/SceneSubj.h"
 #include "data/FileLoader.h"
 #include "model/Material.h"
 #include "render/DrawJob.h"
@@ -117,7 +118,11 @@ TEST_F(TheProjectGL, setUpBuildsEveryShaderInOrderAndCleanUpReleasesEverything) 
     ASSERT_NE(pStepFile, nullptr) << "the bar stores its step count";
     std::fclose(pStepFile);
 
+    TheProject::newSceneSubj("CarWheel", "/dt/models/wheel.txt", &sceneSubjects, nullptr);
+    new UISubj();
     TheProject::cleanUp();
+    EXPECT_TRUE(sceneSubjects.empty());
+    EXPECT_TRUE(uiSubjects.empty());
     EXPECT_TRUE(shaders.empty());
     EXPECT_TRUE(drawJobs.empty());
     EXPECT_TRUE(glBuffers.empty());
