@@ -268,14 +268,18 @@ int ModelLoader::processTag_mt_type() {
     return 1;
 }
 
-// </mt_type>  or </mt_use>  restores the material the open tag saved
-int ModelLoader::processTag_mt_typeClose() {
+int ModelLoader::restoreSavedMaterial(const char* handlerName) {
     std::vector<int>& saved = pModelBuilder->materialsStack;
     if (saved.empty())
-        return logTagError(__func__, "no material to restore");
+        return logTagError(handlerName, "no material to restore");
     pModelBuilder->usingMaterialN = saved.back();
     saved.pop_back();
     return 1;
+}
+
+// </mt_type>  or </mt_use>  restores the material the open tag saved
+int ModelLoader::processTag_mt_typeClose() {
+    return restoreSavedMaterial(__func__);
 }
 
 // <mt_adjust uColor=.. uAlphaFactor=.. name_too ... >  the current material adjusted; open, until </mt_adjust>
@@ -310,12 +314,7 @@ int ModelLoader::processTag_mt_adjustClose() {
         return logTagError(__func__, "no open mt_adjust");
     delete pMaterialAdjust;
     pMaterialAdjust = nullptr;
-    std::vector<int>& saved = pModelBuilder->materialsStack;
-    if (saved.empty())
-        return logTagError(__func__, "no material to restore");
-    pModelBuilder->usingMaterialN = saved.back();
-    saved.pop_back();
-    return 1;
+    return restoreSavedMaterial(__func__);
 }
 
 // <mt_adjust_as=dark scope=app uColor=.. ... />  names an adjustment, for the model or (scope=app) the program

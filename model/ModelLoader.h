@@ -112,4 +112,6 @@ private:
     bool useLineMaterial(int primitiveType);
     // Moves what the current group holds by the tag's placement attributes. Returns 1.
     int transformCurrentGroup();
+    // Makes the material saved on materialsStack current again. 1 done, -1 nothing saved (logged for the handler).
+    int restoreSavedMaterial(const char* handlerName);
 };

@@ -29,11 +29,7 @@ protected:
     void SetUp() override {
         GLTest::SetUp();
         mainCamera = Camera();
-        mainCamera.ownCoords.setDegrees(30, 180, 0);
-        mainCamera.viewAngle = 20;
-        mainCamera.stageSize[0] = 85;
-        mainCamera.stageSize[1] = 55;
-        mainCamera.lookAtPoint[1] = 4;
+        TheProject::aimMainCamera(0, 4, 0);
         TheProject::setScreenSize(640, 480);
     }
     void TearDown() override {

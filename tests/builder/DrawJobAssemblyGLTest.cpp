@@ -12,7 +12,7 @@
 #include "render/DrawJob.h"
 #include "render/Shader.h"
 #include "render/UISubj.h"
-#include "tests/support/GLTestFixture.h"
+#include "tests/support/ShippedShadersGLTest.h"
 #include "tests/support/LogCapture.h"
 
 namespace {
@@ -107,20 +107,11 @@ int bufferBytes(GLenum target, unsigned int bufferId) {
     return bytesN;
 }
 
-class DrawJobAssemblyGL : public GLTest {
+class DrawJobAssemblyGL : public ShippedShadersGLTest {
 protected:
     static void SetUpTestSuite() {
-        GLTest::SetUpTestSuite();
-        LogCapture quiet;
-        loadFlatShaders();
-        initUI();
-        loadSceneShaders(nullptr);
+        ShippedShadersGLTest::SetUpTestSuite();
         addSkinnedShader();
-    }
-    static void TearDownTestSuite() {
-        cleanUpShaders();
-        cleanUpDrawJobs();
-        cleanUpGLBuffers();
     }
     void TearDown() override {
         for (DrawJob* pJob : jobs)

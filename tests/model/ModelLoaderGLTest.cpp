@@ -11,7 +11,7 @@
 #include "render/ProgressBar.h"
 #include "render/Shader.h"
 #include "render/UISubj.h"
-#include "tests/support/GLTestFixture.h"
+#include "tests/support/ShippedShadersGLTest.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempAppRoot.h"
 
@@ -20,20 +20,8 @@ namespace {
 const char* const modelPath = "/dt/models/x/a.txt";
 
 // Lists of the test's own, emptied after each test; the programs' shaders for the draw jobs.
-class ModelLoaderGL : public GLTest {
+class ModelLoaderGL : public ShippedShadersGLTest {
 protected:
-    static void SetUpTestSuite() {
-        GLTest::SetUpTestSuite();
-        LogCapture quiet;
-        loadFlatShaders();
-        initUI();
-        loadSceneShaders(nullptr);
-    }
-    static void TearDownTestSuite() {
-        cleanUpDrawJobs();
-        cleanUpGLBuffers();
-        cleanUpShaders();
-    }
     void TearDown() override {
         for (SceneSubj* pSubj : subjs)
             delete pSubj;

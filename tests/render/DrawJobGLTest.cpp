@@ -6,7 +6,7 @@
 #include "render/Shader.h"
 #include "render/Texture.h"
 #include "render/UISubj.h"
-#include "tests/support/GLTestFixture.h"
+#include "tests/support/ShippedShadersGLTest.h"
 #include "tests/support/LogCapture.h"
 
 namespace {
@@ -18,20 +18,10 @@ const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 const float quadVertices[] = {-1, -1, 0, 0, 0, 1, -1, 0, 1, 0, 1, 1, 0, 1, 1, -1, 1, 0, 0, 1};
 const unsigned short quadIndices[] = {0, 1, 2, 0, 2, 3};
 
-class DrawJobGL : public GLTest {
+class DrawJobGL : public ShippedShadersGLTest {
 protected:
-    // The programs as the program entry and the scene set-up build them.
-    static void SetUpTestSuite() {
-        GLTest::SetUpTestSuite();
-        LogCapture quiet;
-        loadFlatShaders();
-        initUI();
-        loadSceneShaders(nullptr);
-    }
     static void TearDownTestSuite() {
-        cleanUpDrawJobs();
-        cleanUpGLBuffers();
-        cleanUpShaders();
+        ShippedShadersGLTest::TearDownTestSuite();
         Texture::cleanUp();
     }
     void SetUp() override {
