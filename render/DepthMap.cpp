@@ -86,7 +86,11 @@ int setUpDepthMap() {
 }
 
 int returnToWindowFramebuffer() {
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    // The window's own framebuffer has no attachments to detach: only a render target's are.
+    GLint boundFramebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &boundFramebuffer);
+    if (boundFramebuffer != 0)
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, static_cast<int>(mainCamera.screenWidth), static_cast<int>(mainCamera.screenHeight));
     return 1;

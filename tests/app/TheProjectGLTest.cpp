@@ -84,6 +84,7 @@ TEST_F(TheProjectGL, framesAreSwappedAtLeastAnIntervalApartAndCounted) {
     TheProject::drawFrame();
     EXPECT_GE(lastFrameMillis - firstSwap, static_cast<uint64_t>(frameIntervalMillis));
     EXPECT_EQ(frameN, 2);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "a frame makes no GL error";
 }
 
 // The shaders as the program entry and the scene set-up build them, in the same order; then the
