@@ -8,6 +8,7 @@
 #include "app/SceneSubj.h"
 #include "data/FileLoader.h"
 #include "model/Material.h"
+#include "model/ModelLoader.h"
 #include "render/DrawJob.h"
 #include "render/Shader.h"
 #include "render/Texture.h"
@@ -126,4 +127,29 @@ TEST_F(TheProjectGL, setUpBuildsEveryShaderInOrderAndCleanUpReleasesEverything) 
     EXPECT_TRUE(textures.empty());
     EXPECT_TRUE(appColorsList.empty());
     EXPECT_TRUE(appMaterialAdjustsList.empty());
+}
+
+// A frame of a shipped model, with every stage from the shadow pass to the transparent pass, makes
+// no GL error.
+TEST_F(TheProjectGL, frameOfAShippedModelMakesNoGLError) {
+    std::string shippedData = appRootPath + "/dt";
+    TempAppRoot root;
+    root.linkFolder("/dt/shaders", shippedData + "/shaders");
+    root.linkFolder("/dt/models", shippedData + "/models");
+    LogCapture log;
+    loadFlatShaders();
+    initUI();
+    TheProject::init();
+    int carN = ModelLoader::loadModel(&sceneSubjects, nullptr, nullptr,
+                                      "/dt/models/cars/998_1929_deusenberg_j/root01_tolvan.txt", "", nullptr, nullptr);
+    ASSERT_GE(carN, 0);
+    EXPECT_GE(sceneSubjects[carN]->djTotalN, 1);
+    TheProject::pollWindowEvents();
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    TheProject::drawFrame();
+    TheProject::drawFrame();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_EQ(log.text().find("ERROR"), std::string::npos) << log.text();
+    TheProject::cleanUp();
 }
