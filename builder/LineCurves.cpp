@@ -8,7 +8,9 @@
 #include "app/Diagnostics.h"
 #include "app/Math3D.h"
 
-static const float longestSegment = 1000000;  // farther apart than this, no points are laid between two points
+// Farther apart than this, no points are laid between two points: an arc gets one point per unit of
+// length, and a segment typed a million long would add a million points.
+static const float longestSegment = 10000;
 
 // out = unit vector from a to b (zero when they coincide). Returns the distance between them.
 static float directionBetween(float* out, const float* a, const float* b) {
@@ -159,6 +161,12 @@ int ModelBuilder::fillCurve(int s, std::vector<Vertex*>* pVertices, int firstN) 
         return 0;
     }
     int d = static_cast<int>(std::ceil(c));
+    if (static_cast<long long>(pVertices->size()) + d - 1 > maxVerticesN) {
+        logMessage("ERROR in ModelBuilder::fillCurve: no room for %d points (%d vertices at most in a model), "
+                   "none laid\n",
+                   d - 1, maxVerticesN);
+        return 0;
+    }
     std::vector<Vertex*> arc;
     for (int k = 1; k < d; k++) {
         float t = static_cast<float>(k) / d;

@@ -20,7 +20,8 @@ public:
     int processCurves(int firstN);
     // Inserts one point per unit of length between the points at s - 1 and s of the line that starts at
     // firstN, along a curve that leaves and reaches them along their directions (aNormal). Returns the
-    // number of points inserted (0 when s - 1 is before firstN, s is past the list, or they are at most 1 apart).
+    // number of points inserted (0 when s - 1 is before firstN, s is past the list, or they are at most 1 apart;
+    // 0 and logged when they are more than 10000 apart or the model has no room for the points).
     int fillCurve(int s, std::vector<Vertex*>* pVertices, int firstN);
     // Writes the unit direction from the point at j to the point at k (j < k) into pDirection, or zero when
     // k is the line's first point (k <= firstN), j is the list's last point, or the two coincide.

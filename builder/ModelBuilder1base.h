@@ -34,6 +34,10 @@ public:
     std::vector<NamedColor*> colorsList;        // the model's named colours
     std::map<std::string, float> numbersMap;    // the model's named numbers
 
+    // The most vertices one model may hold: the tags that would add more are refused, so that a few
+    // lines of a model file (a ring of a billion points, rings repeated by includes) cannot fill the memory.
+    static constexpr int maxVerticesN = 1000000;
+
     // Starts with every list empty and no group open (the model loader opens the root group).
     ModelBuilder1base() = default;
     // Not copyable: a copy would free the same records twice.
@@ -45,6 +49,8 @@ public:
     // Appends a vertex at (x, y, z) with the normal as given (not normalised), stamped with the current
     // group's marks, usingSubjN and usingMaterialN. Returns its index.
     int addVertex(float x, float y, float z, float nx, float ny, float nz);
+    // Returns true when n more vertices keep the list within maxVerticesN.
+    bool hasRoomForVertices(int n) const;
     // Appends a triangle over three vertices, stamped like a vertex. Returns its index, or -1 (logged,
     // nothing added) when an index names no vertex of the list.
     int addTriangle(int i0, int i1, int i2);

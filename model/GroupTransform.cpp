@@ -430,18 +430,33 @@ float GroupTransform::gradedFactor(const Vertex* pVertex, float power) {
 
 // ---- marks ----
 
-bool addMarks(char* marks128, const std::string& list) {
-    if (list.empty())
-        return false;
+// Appends the mark tags of the names that fit; logs each one left out when asked. Returns how many were left out.
+static int appendMarkTags(char* marks128, const std::string& list, bool logLeftOut) {
     std::string marks = fieldText(marks128, marksSize - 1);
+    int leftOutN = 0;
     for (const std::string& name : splitString(list, ",")) {
         std::string markTag = "<" + name + ">";
         if (marks.size() + markTag.size() > marksSize - 1) {
-            logMessage("ERROR in addMarks: no room for %s in %s\n", markTag.c_str(), marks.c_str());
+            if (logLeftOut)
+                logMessage("ERROR in addMarks: no room for %s in %s\n", markTag.c_str(), marks.c_str());
+            leftOutN++;
             continue;
         }
         marks += markTag;
     }
     copyText(marks128, marksSize, marks);
+    return leftOutN;
+}
+
+bool addMarks(char* marks128, const std::string& list) {
+    if (list.empty())
+        return false;
+    appendMarkTags(marks128, list, true);
     return true;
+}
+
+int addMarksUnlogged(char* marks128, const std::string& list) {
+    if (list.empty())
+        return 0;
+    return appendMarkTags(marks128, list, false);
 }

@@ -69,3 +69,6 @@ int transformVerticesByMatrix(std::vector<Vertex*>* pVertices, const float* matr
 // Appends every name of the comma list, enclosed in "<" and ">", to a 128-character marks text; a tag that
 // would pass 127 characters is left out (logged). false when the list is empty (nothing changes).
 bool addMarks(char* marks128, const std::string& list);
+// As addMarks, but logs nothing, for callers that mark many records and report once.
+// Returns the number of mark tags left out (0 for an empty list).
+int addMarksUnlogged(char* marks128, const std::string& list);

@@ -12,7 +12,12 @@ int ModelLoader::processTag_lineClose() {
     ModelBuilder* pMB = pModelBuilder;
     int firstN = lineStartsAt;
     lineStartsAt = -1;
-    pMB->releaseGroup();
+    // A stray "/group" inside the line may have closed the line's group already; a group that the
+    // including file opened is never closed here.
+    if (fileGroupOpen())
+        pMB->releaseGroup();
+    else
+        logTagError("processTag_lineClose", "the line's group was closed before it");
     if (!pMB->materialsStack.empty()) {
         pMB->usingMaterialN = pMB->materialsStack.back();
         pMB->materialsStack.pop_back();

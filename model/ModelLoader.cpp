@@ -19,6 +19,11 @@
 
 // Includes nested deeper than this are refused, so that an include cycle ends.
 static const int maxIncludeDepth = 32;
+// Files one model may include in all, nested ones counted: a file that includes itself twice would
+// otherwise be read 2 to the power 32 times before the depth limit ends it.
+static const int maxIncludedFilesN = 256;
+// Sections a ring may have; more would be a typing error, and a billion would exhaust the memory.
+static const int maxRingSectionsN = 10000;
 static const int GL_LINES_CODE = 1;
 static const int GL_LINE_STRIP_CODE = 3;
 
@@ -182,6 +187,10 @@ int ModelLoader::logTagError(const char* handlerName, const std::string& what) {
     return -1;
 }
 
+bool ModelLoader::fileGroupOpen() const {
+    return openGroupsN(pModelBuilder) > groupsOpenAtStart;
+}
+
 Material* ModelLoader::currentMaterial() {
     int mtN = pModelBuilder->usingMaterialN;
     if (mtN < 0 || mtN >= static_cast<int>(pModelBuilder->materialsList.size()))
@@ -198,6 +207,14 @@ int ModelLoader::applyGroupMark() {
     else
         addMarks(pModelBuilder->pCurGroup->marks, marks);
     return 1;
+}
+
+int ModelLoader::checkVertexRoom(const char* handlerName, int n) {
+    if (pModelBuilder->hasRoomForVertices(n))
+        return 1;
+    std::string count = std::to_string(n) + (n == 1 ? " more vertex" : " more vertices");
+    return logTagError(handlerName, "no room for " + count + " (" + std::to_string(ModelBuilder1base::maxVerticesN) +
+                                        " at most in a model)");
 }
 
 bool ModelLoader::useLineMaterial(int primitiveType) {
@@ -306,11 +323,15 @@ int ModelLoader::processTag_mark() {
     fillGroupTransform(&gt, pModelBuilder, currentTag);
     gt.flagSelection(&pModelBuilder->vertices, &pModelBuilder->triangles);
     std::string marks = getStringValue("mark", currentTag);
+    // One message for the tag, not one per vertex: a tag may select a million of them.
+    int fullN = 0;
     for (int vN = static_cast<int>(pModelBuilder->vertices.size()) - 1; vN >= 0; vN--) {
         Vertex* pV = pModelBuilder->vertices[vN];
-        if (pV->flag >= 0)
-            addMarks(pV->marks, marks);
+        if (pV->flag >= 0 && addMarksUnlogged(pV->marks, marks) > 0)
+            fullN++;
     }
+    if (fullN > 0)
+        logTagError(__func__, "no room for the marks on " + std::to_string(fullN) + " vertices (127 characters each)");
     return 1;
 }
 
@@ -332,6 +353,8 @@ int ModelLoader::processTag_elementProps() {
 
 // <short p0=.. p1=.. dx=.. dy=.. dz=.. mt_type=.. />  one line segment with its own line material
 int ModelLoader::processTag_short() {
+    if (checkVertexRoom(__func__, 2) < 0)
+        return -1;
     std::vector<Vertex*>& vertices = pModelBuilder->vertices;
     float p0[3] = {0, 0, 0};
     if (!vertices.empty())
@@ -369,6 +392,8 @@ int ModelLoader::processTag_number_as() {
 int ModelLoader::processTag_include() {
     if (includeDepth >= maxIncludeDepth)
         return logTagError(__func__, "includes nested deeper than " + std::to_string(maxIncludeDepth));
+    if (includedFilesN >= maxIncludedFilesN)
+        return logTagError(__func__, "more than " + std::to_string(maxIncludedFilesN) + " files included");
     std::string path = resolvePath(this, getStringValue("include", currentTag));
     if (path.empty())
         return logTagError(__func__, "no file");
@@ -377,8 +402,10 @@ int ModelLoader::processTag_include() {
         ModelLoader included(pSubjs, pDrawJobs, pBuffersIds, pModelBuilder->usingSubjN, pRootModelBuilder,
                              pModelBuilder, path, pProgressBar);
         included.includeDepth = includeDepth + 1;
+        included.includedFilesN = includedFilesN + 1;
         while (included.nextTag())
             included.processTag();
+        includedFilesN = included.includedFilesN;
     }
     transformCurrentGroup();
     pModelBuilder->releaseGroup();
@@ -439,7 +466,7 @@ int ModelLoader::processTag_group() {
 
 // </group pxyz=.. axyz=.. ... >  places what the group holds by this tag's attributes and closes it
 int ModelLoader::processTag_groupClose() {
-    if (openGroupsN(pModelBuilder) <= groupsOpenAtStart)
+    if (!fileGroupOpen())
         return logTagError(__func__, "no group open in this file");
     transformCurrentGroup();
     pModelBuilder->releaseGroup();
@@ -459,6 +486,8 @@ int ModelLoader::processTag_line() {
 int ModelLoader::processTag_p() {
     if (lineStartsAt < 0)
         return logTagError(__func__, "no open line");
+    if (checkVertexRoom(__func__, 1) < 0)
+        return -1;
     std::vector<Vertex*>& vertices = pModelBuilder->vertices;
     int vN = pModelBuilder->addVertex(0, 0, 0, 0, 0, 1);
     Vertex* pV = vertices[vN];
@@ -491,6 +520,8 @@ int ModelLoader::processTag_dot() {
     Material* pCurrent = currentMaterial();
     if (pCurrent == nullptr)
         return logTagError(__func__, "no current material");
+    if (checkVertexRoom(__func__, 2) < 0)
+        return -1;
     Material mt = *pCurrent;
     mt.primitiveType = GL_LINES_CODE;
     copyText(mt.shaderType, sizeof(mt.shaderType), "phong");
@@ -515,6 +546,10 @@ int ModelLoader::processTag_ring() {
     int k = vs.sectR;
     if (k < 1)
         return logTagError(__func__, "sectR below 1");
+    if (k > maxRingSectionsN)
+        return logTagError(__func__, "sectR above " + std::to_string(maxRingSectionsN));
+    if (checkVertexRoom(__func__, k + 1) < 0)
+        return -1;
     pModelBuilder->lockGroup();
     for (int i = 0; i <= k; i++) {
         float a = ((vs.angleTo - vs.angleFrom) / k * i + vs.angleFrom) * degreesToRadians;

@@ -98,11 +98,14 @@ public:
     int lineStartsAt = -1;                      // first point of the open line in vertices; -1 none
     ProgressBar* pProgressBar = nullptr;        // not owned
     int includeDepth = 0;        // files including this one; 0 for a file loaded by loadModel
-    int groupsOpenAtStart = 0;   // groups open when this file began: its "/group" tags close no more
+    int includedFilesN = 0;      // files the model has included so far, through this file and before it
+    int groupsOpenAtStart = 0;   // groups open when this file began: its "/group" and "/line" close no more
 
 private:
     // Logs "ERROR in ModelLoader::<handler>: <what>, tag <tag>\n   file <file>\n" and returns -1.
     int logTagError(const char* handlerName, const std::string& what);
+    // True when the current group was opened by this file: the groups open when it began are not its to close.
+    bool fileGroupOpen() const;
     // The current material, or null when usingMaterialN names none.
     Material* currentMaterial();
     // Applies the tag's "mark" to the current group: appended when given, cleared when empty.
@@ -112,6 +115,8 @@ private:
     bool useLineMaterial(int primitiveType);
     // Moves what the current group holds by the tag's placement attributes. Returns 1.
     int transformCurrentGroup();
+    // 1 when the model has room for n more vertices; else -1, the tag logged as refused for the handler.
+    int checkVertexRoom(const char* handlerName, int n);
     // Makes the material saved on materialsStack current again. 1 done, -1 nothing saved (logged for the handler).
     int restoreSavedMaterial(const char* handlerName);
 };

@@ -223,6 +223,44 @@ TEST_F(LineCurvesFixture, fillCurveLaysNothingOutsideTheLineOrForShortGaps) {
     }
 }
 
+TEST_F(LineCurvesFixture, fillCurveLaysAPointPerUnitUpToTenThousandApart) {
+    struct Case {
+        float gap;
+        int laidN;
+        std::string message;
+    };
+    const Case cases[] = {
+        {10000, 9999, ""},
+        {20000, 0, "ERROR in ModelBuilder::fillCurve: segment of length 20000.000000, no points laid\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gap);
+        LogCapture log;
+        ModelBuilder lineBuilder;
+        lineBuilder.addVertex(0, 0, 0, 0, 0, 1);
+        lineBuilder.addVertex(c.gap, 0, 0, 0, 0, 1);
+        EXPECT_EQ(lineBuilder.fillCurve(1, &lineBuilder.vertices, 0), c.laidN);
+        EXPECT_EQ(lineBuilder.vertices.size(), 2u + c.laidN);
+        EXPECT_EQ(log.text(), c.message);
+    }
+}
+
+TEST_F(LineCurvesFixture, fillCurveLaysNothingWhenTheModelIsFull) {
+    // The list is at the limit: empty entries, then the two points of the segment, 5 apart.
+    std::vector<Vertex*> vertices(ModelBuilder::maxVerticesN - 2, nullptr);
+    Vertex q;
+    Vertex p;
+    p.aPos[0] = 5;
+    vertices.push_back(&q);
+    vertices.push_back(&p);
+    LogCapture log;
+    int lastN = ModelBuilder::maxVerticesN - 1;
+    EXPECT_EQ(builder.fillCurve(lastN, &vertices, lastN - 1), 0);
+    EXPECT_EQ(vertices.size(), static_cast<size_t>(ModelBuilder::maxVerticesN));
+    EXPECT_EQ(log.text(), "ERROR in ModelBuilder::fillCurve: no room for 4 points (1000000 vertices at most in a "
+                          "model), none laid\n");
+}
+
 struct DirectionCase {
     int j, k;
     int result;

@@ -148,6 +148,36 @@ TEST_F(ModelLoaderTest, includeCycleStopsAt32Levels) {
     }
 }
 
+TEST_F(ModelLoaderTest, includesStopAfter256FilesInAModel) {
+    const std::string budgetTag = "<include=\"b.txt\"/>";
+    root.writeFile("/dt/models/x/b.txt", "<ring whl=2/>\n");
+    std::string text;
+    for (int i = 0; i < 300; i++)
+        text += budgetTag + "\n";
+    load(text);
+    EXPECT_EQ(builder.vertices.size(), 256u * 2u);
+    std::string expected;
+    for (int i = 256; i < 300; i++)
+        expected += skipped("processTag_include", "more than 256 files included", budgetTag);
+    EXPECT_EQ(log.text(), expected);
+    EXPECT_EQ(builder.pCurGroup, pRootGroup);
+}
+
+TEST_F(ModelLoaderTest, fileIncludingItselfTwiceEndsAfter256Files) {
+    // Without a limit on the files in all, this tree of includes would be read 2 to the power 32 times.
+    const std::string selfTag = "<include=\"a.txt\"/>";
+    load("<ring whl=2/>\n" + selfTag + "\n" + selfTag + "\n");
+    EXPECT_EQ(builder.vertices.size(), 257u * 2u);  // this file and the 256 it included
+    const std::string tooDeep = skipped("processTag_include", "includes nested deeper than 32", selfTag);
+    const std::string tooMany = skipped("processTag_include", "more than 256 files included", selfTag);
+    ASSERT_FALSE(log.messages.empty());
+    for (const std::string& message : log.messages)
+        EXPECT_TRUE(message == tooDeep || message == tooMany) << message;
+    EXPECT_EQ(log.messages.back(), tooMany);
+    EXPECT_EQ(builder.pCurGroup, pRootGroup);
+    EXPECT_TRUE(builder.groupsStack.empty());
+}
+
 // ---- groups and marks ----
 
 TEST_F(ModelLoaderTest, groupMarksAreInheritedAddedOrCleared) {
@@ -190,12 +220,35 @@ TEST_F(ModelLoaderTest, includedFileCannotCloseTheGroupsOfItsIncluder) {
     EXPECT_EQ(builder.pCurGroup, pRootGroup);
 }
 
+TEST_F(ModelLoaderTest, includedLineCannotCloseTheGroupOfItsIncluder) {
+    // The stray "/group" closes the line's own group, so "/line" would close the group of the include.
+    root.writeFile("/dt/models/x/b.txt", "<line mt_type=phong uColor=#ffffff>\n<p px=1/>\n</group>\n</line>\n");
+    load("<ring whl=2/>\n<include=\"b.txt\" pz=5/>\n<ring whl=2/>\n");
+    EXPECT_EQ(log.text(), skipped("processTag_lineClose", "the line's group was closed before it", "</line>",
+                                  "/dt/models/x/b.txt"));
+    expectPosition(0, -1, 0, 1);  // not moved by the include's placement
+    expectPosition(2, 1, 0, 5);
+    expectPosition(3, -1, 0, 1);
+    EXPECT_EQ(builder.pCurGroup, pRootGroup);
+}
+
 TEST_F(ModelLoaderTest, markTagMarksTheSelectedVerticesOnly) {
     load("<ring sectR=4 whl=2/>\n<mark=front,right fromX=0.5/>\n");
     ASSERT_EQ(builder.vertices.size(), 5u);
     EXPECT_STREQ(builder.vertices[1]->marks, "");
     EXPECT_STREQ(builder.vertices[2]->marks, "<front><right>");
     EXPECT_STREQ(builder.vertices[3]->marks, "");
+}
+
+TEST_F(ModelLoaderTest, markTagWithoutRoomLogsOnceForTheTag) {
+    // Three vertices whose marks already hold 122 of their 127 characters: "<ab>" fits, "<cd>" does not.
+    std::string longMark(120, 'm');
+    load("<group mark=" + longMark + ">\n<ring sectR=2 whl=2/>\n</group>\n<mark=ab,cd/>\n");
+    ASSERT_EQ(builder.vertices.size(), 3u);
+    for (const Vertex* pV : builder.vertices)
+        EXPECT_EQ(std::string(pV->marks), "<" + longMark + "><ab>");
+    EXPECT_EQ(log.text(),
+              skipped("processTag_mark", "no room for the marks on 3 vertices (127 characters each)", "<mark=ab,cd/>"));
 }
 
 // ---- shape records ----
@@ -343,6 +396,46 @@ TEST_F(ModelLoaderTest, ringWithoutSectionsIsSkipped) {
     load("<ring sectR=0/>\n");
     EXPECT_EQ(log.text(), skipped("processTag_ring", "sectR below 1", "<ring sectR=0/>"));
     EXPECT_TRUE(builder.vertices.empty());
+}
+
+TEST_F(ModelLoaderTest, ringOfMoreThanTenThousandSectionsIsSkipped) {
+    struct Case {
+        const char* tag;
+    };
+    const Case cases[] = {
+        {"<ring sectR=1000000000 whl=2/>"},
+        {"<ring sectR=10001 whl=2/>"},
+        {"<ring sectR_use=huge whl=2/>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        LogCapture caseLog;
+        ModelBuilder caseBuilder;
+        caseBuilder.lockGroup();
+        load(modelPath, std::string("<number_as=huge val=1e9/>\n") + c.tag + "\n", 0, &caseBuilder);
+        EXPECT_EQ(caseLog.text(), skipped("processTag_ring", "sectR above 10000", c.tag));
+        EXPECT_TRUE(caseBuilder.vertices.empty());
+        EXPECT_EQ(caseBuilder.pLastClosedGroup, nullptr);
+    }
+    load("<ring sectR=10000 whl=2/>\n");
+    EXPECT_EQ(builder.vertices.size(), 10001u);
+}
+
+TEST_F(ModelLoaderTest, tagsThatWouldPassAMillionVerticesAreSkipped) {
+    // The list is filled to the limit with empty entries: a refused tag never looks at them.
+    builder.vertices.resize(ModelBuilder::maxVerticesN, nullptr);
+    load("<mt_type=flat uColor=#ffffff/>\n<ring whl=2/>\n<short p0=0,0,0 p1=1,0,0/>\n<dot=1,0,0 nrm=0,1,0/>\n"
+         "<line>\n<p px=1/>\n");
+    const std::string full = " (1000000 at most in a model)";
+    EXPECT_EQ(log.text(), skipped("processTag_ring", "no room for 2 more vertices" + full, "<ring whl=2/>") +
+                              skipped("processTag_short", "no room for 2 more vertices" + full,
+                                      "<short p0=0,0,0 p1=1,0,0/>") +
+                              skipped("processTag_dot", "no room for 2 more vertices" + full,
+                                      "<dot=1,0,0 nrm=0,1,0/>") +
+                              skipped("processTag_p", "no room for 1 more vertex" + full, "<p px=1/>"));
+    EXPECT_EQ(builder.vertices.size(), static_cast<size_t>(ModelBuilder::maxVerticesN));
+    EXPECT_EQ(builder.usingMaterialN, 1);  // the line's material
+    EXPECT_EQ(builder.materialsList.size(), 2u);  // no material made for the refused short or dot
 }
 
 // ---- subjects ----
