@@ -29,22 +29,12 @@ TEST_F(DiagnosticsGL, invalidValueIsNamed) {
     EXPECT_EQ(capture.text(), "GL ERROR 1281-GL_INVALID_VALUE in glLineWidth\n");
 }
 
-static GLuint compileStage(GLenum kind, const char* source) {
-    GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint status = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
-    EXPECT_EQ(status, GL_TRUE) << source;
-    return shader;
-}
-
 TEST_F(DiagnosticsGL, contextBuildsEsShaderProgram) {
-    GLuint vertex = compileStage(GL_VERTEX_SHADER,
+    GLuint vertex = compileTestStage(GL_VERTEX_SHADER,
                                  "#version 320 es\n"
                                  "in vec3 aPos;\n"
                                  "void main() { gl_Position = vec4(aPos, 1.0); }\n");
-    GLuint fragment = compileStage(GL_FRAGMENT_SHADER,
+    GLuint fragment = compileTestStage(GL_FRAGMENT_SHADER,
                                    "#version 320 es\n"
                                    "precision mediump float;\n"
                                    "uniform vec4 uColor;\n"

@@ -27,20 +27,10 @@ static const char* colorFragmentSource =
     "out vec4 fragColor;\n"
     "void main() { fragColor = uColor; }\n";
 
-static GLuint compileStage(GLenum kind, const char* source) {
-    GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint status = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
-    EXPECT_EQ(status, GL_TRUE) << source;
-    return shader;
-}
-
 // Appends a shader of one colour, built from the sources above. Returns its number.
 static int addColorShader() {
-    GLuint vertex = compileStage(GL_VERTEX_SHADER, colorVertexSource);
-    GLuint fragment = compileStage(GL_FRAGMENT_SHADER, colorFragmentSource);
+    GLuint vertex = compileTestStage(GL_VERTEX_SHADER, colorVertexSource);
+    GLuint fragment = compileTestStage(GL_FRAGMENT_SHADER, colorFragmentSource);
     GLuint program = glCreateProgram();
     glAttachShader(program, vertex);
     glAttachShader(program, fragment);

@@ -43,3 +43,13 @@ void GLTest::SetUp() {
     while (glGetError() != GL_NO_ERROR) {
     }
 }
+
+GLuint compileTestStage(GLenum kind, const char* source) {
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint status = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
+    EXPECT_EQ(status, GL_TRUE) << source;
+    return shader;
+}

@@ -11,3 +11,6 @@ protected:
     static void SetUpTestSuite();
     void SetUp() override;
 };
+
+// Compiles one stage of a test's own shader; a failure to compile fails the test. Returns the GL id.
+GLuint compileTestStage(GLenum kind, const char* source);
