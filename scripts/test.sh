@@ -8,7 +8,10 @@ buildDir=build
 [ "${1:-}" = "--sanitize" ] && buildDir=build-sanitize
 scripts/build.sh "$@"
 
-# Leaks inside the GL driver and the window system libraries are theirs, not ours.
+# Leaks inside the GL driver are theirs, not ours. The driver's shader cache stays off: its writer
+# thread may still be at work when the leak checker stops the process at exit (and tests should not
+# depend on what earlier runs left in a cache).
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0"
+export MESA_SHADER_CACHE_DISABLE=true
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 scripts/with_display.sh ctest --test-dir "$buildDir" --output-on-failure -j "$(nproc)"

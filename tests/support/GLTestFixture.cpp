@@ -31,6 +31,23 @@ static int openHiddenWindow() {
     return 1;
 }
 
+// Closes the shared window when every test has run, so the GL driver's threads end with it rather than
+// at the process's exit, where the leak checker stops every thread.
+class SharedWindowEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override {
+        if (contextState != 1)
+            return;
+        glfwDestroyWindow(mainWindow);
+        mainWindow = nullptr;
+        glfwTerminate();
+        contextState = 0;
+    }
+};
+
+static ::testing::Environment* const sharedWindowEnvironment =
+    ::testing::AddGlobalTestEnvironment(new SharedWindowEnvironment);
+
 void GLTest::SetUpTestSuite() {
     if (contextState == 0)
         contextState = openHiddenWindow();
