@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 buildDir=build
-options=()
+options=(-DCMAKE_BUILD_TYPE=Release)
 if [ "${1:-}" = "--sanitize" ]; then
   buildDir=build-sanitize
   options+=(-DKESTROVA_SANITIZE=ON)
