@@ -1,8 +1,14 @@
 // ModelBuilder: the builder every tag works on. Adds to ModelBuilder1base the operations that place
-// and make geometry; moving the current group is the one they all lean on.
+// and make geometry: moving the current group, the shape faces (boxes and flat faces in BoxFaces.cpp,
+// cylinders, domes and cones in CylinderFaces.cpp, rounded tank faces in TankFaces.cpp) and line curves.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "builder/ModelBuilder1base.h"
+#include "builder/TexCoordsRect.h"
 
 class ModelBuilder : public ModelBuilder1base {
 public:
@@ -13,6 +19,38 @@ public:
     // rotation about Y by ay x about X by ax x about Z by az (degrees; a zero angle adds no factor):
     // positions as (x, y, z, 1), normals as (nx, ny, nz, 0), not renormalised. 1 done, 0 no group open.
     int moveGroup(float ax, float ay, float az, float dx, float dy, float dz);
+
+    // ---- shape faces: each is built in its own group, in the local frame of a front face, then placed ----
+
+    // Builds the named face of the shape with the generator its type begins with ("box", "cylinder", "cap",
+    // "cone"). Either rectangle may be null (that layer's texture coordinates are not written).
+    // 1 done, -1 when the type names no generator (nothing built).
+    int buildShapeFace(const std::string& faceName, const VirtualShape* pVS, const TexCoordsRect* pTC,
+                       const TexCoordsRect* pTC2nm);
+    // One face of a box ("front", "back", "left", "right", "top", "bottom", by the text's beginning), flat
+    // or, for a type containing "tank", rounded; textured in its local frame, then turned into place.
+    int buildBoxFace(const std::string& faceName, const VirtualShape* pVS, const TexCoordsRect* pTC,
+                     const TexCoordsRect* pTC2nm);
+    // A flat face of width x height in sectX x sectY sections at z = extF, normals (0, 0, 1), the diagonals
+    // alternating like a chessboard. 1 done, 0 nothing built (no size or no sections).
+    int buildFlatFace(const VirtualShape* pVS);
+    // Lays planar texture coordinates over the current group as over the named face of a box. 1 done, 0 none.
+    int setGroupTexCoords(const std::string& faceName, const TexCoordsRect* pTC, const TexCoordsRect* pTC2nm);
+    // A face of a cylinder, dome or cone: "wrap" (the curved surface), "front" or any other text (the back disc).
+    int buildCylinderFace(const std::string& faceName, const VirtualShape* pVS, const TexCoordsRect* pTC,
+                          const TexCoordsRect* pTC2nm);
+    // The wall of a cylinder around Z from angle a0 to a1 (degrees), length along Z centred on 0.
+    int buildCylinderWall(const VirtualShape* pVS, float a0, float a1, const TexCoordsRect* pTC,
+                          const TexCoordsRect* pTC2nm);
+    // A dome from its pole at z = length down to its rim at z = 0, from angle a0 to a1.
+    int buildCap(const VirtualShape* pVS, float a0, float a1, const TexCoordsRect* pTC, const TexCoordsRect* pTC2nm);
+    // A cone from its apex at z = length to its base ring at z = 0, from angle a0 to a1.
+    int buildCone(const VirtualShape* pVS, float a0, float a1, const TexCoordsRect* pTC, const TexCoordsRect* pTC2nm);
+    // The nine parts of a rounded box face (middle panel, edges, corners), less those the options remove.
+    int buildTankFace(const std::string& faceName, const VirtualShape* pFace);
+    // true when n more vertices (counted in 64 bits) keep the model within maxVerticesN; otherwise logs
+    // "ERROR in ModelBuilder::<operation>: no room for n more vertices ..." and returns false.
+    bool checkRoomFor(const char* operationName, int64_t n);
 
     // Turns the marked corners of the line that starts at firstN and runs to the last vertex into rounded
     // corners ("r"), smooth pass-throughs and curves, inserting and removing points. 1 done, -1 when firstN
@@ -28,3 +66,9 @@ public:
     // 1 a direction written, 0 zero written.
     int setSegmentDirection(float* pDirection, std::vector<Vertex*>* pVertices, int j, int k, int firstN);
 };
+
+// Lays planar texture coordinates over the vertices with flag >= 0 from firstN on, as over the named face
+// of a box: u and v run over the selection's bounding box along the face's axes, mapped through each
+// rectangle (either may be null). 1 done, 0 when both rectangles are null.
+int setPlanarTexCoords(std::vector<Vertex*>* pVertices, const std::string& faceName, const TexCoordsRect* pTC,
+                       const TexCoordsRect* pTC2nm, int firstN = 0);

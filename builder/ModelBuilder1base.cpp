@@ -62,8 +62,8 @@ int ModelBuilder1base::addVertex(float x, float y, float z, float nx, float ny, 
     return static_cast<int>(vertices.size()) - 1;
 }
 
-bool ModelBuilder1base::hasRoomForVertices(int n) const {
-    return n >= 0 && static_cast<long long>(vertices.size()) + n <= maxVerticesN;
+bool ModelBuilder1base::hasRoomForVertices(int64_t n) const {
+    return n >= 0 && static_cast<int64_t>(vertices.size()) + n <= maxVerticesN;
 }
 
 int ModelBuilder1base::addTriangle(int i0, int i1, int i2) {

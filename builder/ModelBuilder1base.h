@@ -3,6 +3,7 @@
 // operations that add to it; and the free functions that copy and turn selected records.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -49,8 +50,8 @@ public:
     // Appends a vertex at (x, y, z) with the normal as given (not normalised), stamped with the current
     // group's marks, usingSubjN and usingMaterialN. Returns its index.
     int addVertex(float x, float y, float z, float nx, float ny, float nz);
-    // Returns true when n more vertices keep the list within maxVerticesN.
-    bool hasRoomForVertices(int n) const;
+    // Returns true when n more vertices keep the list within maxVerticesN (n counted in 64 bits).
+    bool hasRoomForVertices(int64_t n) const;
     // Appends a triangle over three vertices, stamped like a vertex. Returns its index, or -1 (logged,
     // nothing added) when an index names no vertex of the list.
     int addTriangle(int i0, int i1, int i2);
@@ -80,3 +81,4 @@ int appendCopies(ModelBuilder1base* pMB, std::vector<Vertex*>* pVerticesTo, std:
 
 // Turns the front face of every triangle with flag >= 0 by exchanging its first two indices. 1 done, 0 no list.
 int flipTriangles(std::vector<Triangle*>* pTriangles);
+

@@ -85,6 +85,11 @@ public:
     int processTag_p();
     int processTag_dot();
     int processTag_ring();
+    int processTag_a();          // shape, clone, a2group and do tags: in ShapeTags.cpp
+    int processTag_clone();      // also "/clone"
+    int processTag_a2group();
+    int processTag_do();
+    int processTag_element();    // in ElementTag.cpp
     // Logs the tag as unhandled; serves unknown tags and the tags whose handlers are still to come. Returns 0.
     int processTag_unhandled();
 
