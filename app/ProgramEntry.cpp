@@ -39,12 +39,36 @@ static std::string executablePath() {
     return std::string(buffer, static_cast<size_t>(length));
 }
 
-int runProgram() {
+std::string executableFolder() {
+    std::string path = executablePath();
+    return path.empty() ? path : folderOfExecutable(path);
+}
+
+// Starts GLFW and asks for a context the programs' way: version 3.2, on a desktop driver. false when GLFW fails.
+static bool startGLFW() {
     glfwSetErrorCallback(errorCallback);
     if (!glfwInit())
-        return 1;
+        return false;
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 2);
+    return true;
+}
+
+int openHiddenWindow(const char* caption) {
+    if (!startGLFW())
+        return -1;
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    mainWindow = glfwCreateWindow(640, 480, caption, nullptr, nullptr);
+    if (mainWindow == nullptr)
+        return -1;
+    glfwMakeContextCurrent(mainWindow);
+    gladLoadGLES2(reinterpret_cast<GLADloadfunc>(glfwGetProcAddress));
+    return 1;
+}
+
+int runProgram() {
+    if (!startGLFW())
+        return 1;
     mainWindow = glfwCreateWindow(640, 480, windowCaption, nullptr, nullptr);
     if (mainWindow == nullptr) {
         glfwTerminate();
@@ -55,7 +79,7 @@ int runProgram() {
     gladLoadGLES2(reinterpret_cast<GLADloadfunc>(glfwGetProcAddress));
     glfwSwapInterval(1);
 
-    appRootPath = folderOfExecutable(executablePath());
+    appRootPath = executableFolder();
     logMessage("App path = %s\n", appRootPath.c_str());
 
     loadFlatShaders();

@@ -16,6 +16,14 @@ void keyCallback(GLFWwindow* window, int key, int scanCode, int action, int modi
 // else the whole name.
 std::string folderOfExecutable(const std::string& executablePath);
 
+// The folder of the running executable, where the data folder sits; empty if the system does not tell.
+std::string executableFolder();
+
+// Opens a hidden 640 x 480 window with the programs' context hints and makes its context current with
+// the GL entry points loaded, for tools, tests and benchmarks that need GL without showing anything.
+// 1 done, -1 when GLFW or the window cannot be started (no display).
+int openHiddenWindow(const char* caption);
+
 // Opens the window, runs the project, closes the window. The process exit code: 0, or 1 when
 // GLFW or the window cannot be started.
 int runProgram();

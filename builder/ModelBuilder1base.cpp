@@ -3,6 +3,7 @@
 // Marks are copied through copyText (model/Material.h), never reading past the 128-character field.
 #include "builder/ModelBuilder1base.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/Diagnostics.h"
@@ -117,21 +118,37 @@ int ModelBuilder1base::useSubjN(int n) {
     return 1;
 }
 
-// Returns true when the triangle's three vertices are among the first verticesN of the list and selected,
-// so that their altN names this round's copies.
-static bool cornersWereCopied(const Triangle* pTriangle, const std::vector<Vertex*>& verticesFrom, size_t verticesN) {
+// The source range of one round of copies: [firstN, endN) of the vertices, taken before copying.
+struct CopyRange {
+    size_t firstN;
+    size_t endN;
+};
+
+// Returns true when the triangle's three vertices lie in the copied range and are selected, so that their
+// altN names this round's copies.
+static bool cornersWereCopied(const Triangle* pTriangle, const std::vector<Vertex*>& verticesFrom, CopyRange range) {
     for (int cornerN = 0; cornerN < 3; cornerN++) {
         int vertexN = pTriangle->idx[cornerN];
-        if (!isIndexIn(vertexN, verticesN) || verticesFrom[vertexN]->flag < 0)
+        if (vertexN < static_cast<int>(range.firstN) || !isIndexIn(vertexN, range.endN) ||
+            verticesFrom[vertexN]->flag < 0)
             return false;
     }
     return true;
 }
 
-// Copies the selected vertices among the first verticesN of the source to the end of the destination.
+// Returns the number of selected vertices in the range.
+static int64_t countSelected(const std::vector<Vertex*>& vertices, CopyRange range) {
+    int64_t selectedN = 0;
+    for (size_t vertexN = range.firstN; vertexN < range.endN; vertexN++)
+        if (vertices[vertexN]->flag >= 0)
+            selectedN++;
+    return selectedN;
+}
+
+// Copies the selected vertices of the range to the end of the destination.
 static void appendVertexCopies(ModelBuilder1base* pMB, std::vector<Vertex*>* pVerticesTo,
-                               std::vector<Vertex*>* pVerticesFrom, size_t verticesN) {
-    for (size_t vertexN = 0; vertexN < verticesN; vertexN++) {
+                               std::vector<Vertex*>* pVerticesFrom, CopyRange range) {
+    for (size_t vertexN = range.firstN; vertexN < range.endN; vertexN++) {
         Vertex* pVertex = (*pVerticesFrom)[vertexN];
         if (pVertex->flag < 0)
             continue;
@@ -146,14 +163,15 @@ static void appendVertexCopies(ModelBuilder1base* pMB, std::vector<Vertex*>* pVe
     }
 }
 
-// Copies the selected source triangles whose corners were copied, pointing them at the vertex copies.
+// Copies the selected source triangles from firstN on whose corners were copied, pointing them at the
+// vertex copies.
 static void appendTriangleCopies(ModelBuilder1base* pMB, std::vector<Triangle*>* pTrianglesTo,
-                                 std::vector<Triangle*>* pTrianglesFrom,
-                                 const std::vector<Vertex*>& verticesFrom, size_t verticesN) {
+                                 std::vector<Triangle*>* pTrianglesFrom, size_t firstN,
+                                 const std::vector<Vertex*>& verticesFrom, CopyRange vertexRange) {
     size_t trianglesN = pTrianglesFrom->size();  // taken first: the copies may land on the same list
-    for (size_t triangleN = 0; triangleN < trianglesN; triangleN++) {
+    for (size_t triangleN = firstN; triangleN < trianglesN; triangleN++) {
         Triangle* pTriangle = (*pTrianglesFrom)[triangleN];
-        if (pTriangle->flag < 0 || !cornersWereCopied(pTriangle, verticesFrom, verticesN))
+        if (pTriangle->flag < 0 || !cornersWereCopied(pTriangle, verticesFrom, vertexRange))
             continue;
         Triangle* pCopy = new Triangle(*pTriangle);
         if (pMB != nullptr) {
@@ -168,25 +186,38 @@ static void appendTriangleCopies(ModelBuilder1base* pMB, std::vector<Triangle*>*
 }
 
 int appendCopies(ModelBuilder1base* pMB, std::vector<Vertex*>* pVerticesTo, std::vector<Triangle*>* pTrianglesTo,
-                 std::vector<Vertex*>* pVerticesFrom, std::vector<Triangle*>* pTrianglesFrom) {
+                 std::vector<Vertex*>* pVerticesFrom, std::vector<Triangle*>* pTrianglesFrom, int firstVertexN,
+                 int firstTriangleN) {
     if (pVerticesTo == nullptr || pVerticesFrom == nullptr)
         return 0;
-    size_t verticesN = pVerticesFrom->size();  // taken first: the copies may land on the same list
-    appendVertexCopies(pMB, pVerticesTo, pVerticesFrom, verticesN);
+    // taken first: the copies may land on the same list
+    CopyRange range = {std::min(static_cast<size_t>(std::max(firstVertexN, 0)), pVerticesFrom->size()),
+                       pVerticesFrom->size()};
+    if (pMB != nullptr && pVerticesTo == &pMB->vertices) {
+        int64_t copiesN = countSelected(*pVerticesFrom, range);
+        if (!pMB->hasRoomForVertices(copiesN)) {
+            logMessage("ERROR in appendCopies: no room for %lld more vertices (%d at most in a model)\n",
+                       static_cast<long long>(copiesN), ModelBuilder1base::maxVerticesN);
+            return -1;
+        }
+    }
+    appendVertexCopies(pMB, pVerticesTo, pVerticesFrom, range);
     if (pTrianglesTo != nullptr && pTrianglesFrom != nullptr)
-        appendTriangleCopies(pMB, pTrianglesTo, pTrianglesFrom, *pVerticesFrom, verticesN);
+        appendTriangleCopies(pMB, pTrianglesTo, pTrianglesFrom, static_cast<size_t>(std::max(firstTriangleN, 0)),
+                             *pVerticesFrom, range);
     return 1;
 }
 
-int flipTriangles(std::vector<Triangle*>* pTriangles) {
+int flipTriangles(std::vector<Triangle*>* pTriangles, int firstN) {
     if (pTriangles == nullptr)
         return 0;
-    for (Triangle* pTriangle : *pTriangles) {
+    for (size_t triangleN = std::max(firstN, 0); triangleN < pTriangles->size(); triangleN++) {
+        Triangle* pTriangle = (*pTriangles)[triangleN];
         if (pTriangle->flag < 0)
             continue;
-        int firstN = pTriangle->idx[0];
+        int firstIdx = pTriangle->idx[0];
         pTriangle->idx[0] = pTriangle->idx[1];
-        pTriangle->idx[1] = firstN;
+        pTriangle->idx[1] = firstIdx;
     }
     return 1;
 }

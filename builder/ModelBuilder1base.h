@@ -71,14 +71,18 @@ public:
                                   Material* pMt, std::vector<Vertex*>* pVertices, std::vector<Triangle*>* pTriangles);
 };
 
-// Appends a copy of every source vertex and triangle with flag >= 0 to the destination lists; each copied
-// source vertex gets altN = its copy's index, copied triangles name the copies, copies get flag -1, and a
-// builder (or none) stamps them with its current-group marks and usingSubjN. A selected triangle that
-// names a vertex not selected or not in the source list is skipped. Without source or destination
-// triangles only vertices are copied. Source and destination may be the same lists. 1 done, 0 no lists.
+// Appends a copy of every source vertex and triangle with flag >= 0, from the given first indices on, to the
+// destination lists; each copied source vertex gets altN = its copy's index, copied triangles name the copies,
+// copies get flag -1, and a builder (or none) stamps them with its current-group marks and usingSubjN.
+// A selected triangle that names a vertex not selected, before firstVertexN or not in the source list is
+// skipped. Without source or destination triangles only vertices are copied. Source and destination may be
+// the same lists. 1 done, 0 no lists, -1 when the copies would pass the builder's vertex limit (logged,
+// nothing copied).
+// NOTE: flags before the first indices are not read: they may be left over from an earlier selection.
 int appendCopies(ModelBuilder1base* pMB, std::vector<Vertex*>* pVerticesTo, std::vector<Triangle*>* pTrianglesTo,
-                 std::vector<Vertex*>* pVerticesFrom, std::vector<Triangle*>* pTrianglesFrom);
+                 std::vector<Vertex*>* pVerticesFrom, std::vector<Triangle*>* pTrianglesFrom, int firstVertexN = 0,
+                 int firstTriangleN = 0);
 
-// Turns the front face of every triangle with flag >= 0 by exchanging its first two indices. 1 done, 0 no list.
-int flipTriangles(std::vector<Triangle*>* pTriangles);
-
+// Turns the front face of every triangle with flag >= 0 from firstN on by exchanging its first two indices.
+// 1 done, 0 no list.
+int flipTriangles(std::vector<Triangle*>* pTriangles, int firstN = 0);

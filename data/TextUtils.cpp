@@ -1,6 +1,8 @@
-// TextUtils: splitString and trimString, plain loops over std::string.
+// TextUtils: splitString, trimString and fieldText, plain loops over std::string.
 // Only the space character counts as blank here; tabs and line ends are text.
 #include "data/TextUtils.h"
+
+#include <cstring>
 
 std::vector<std::string> splitString(const std::string& text, const std::string& delimiter) {
     std::vector<std::string> pieces;
@@ -25,4 +27,8 @@ std::string trimString(const std::string& text) {
         return "";
     size_t last = text.find_last_not_of(' ');
     return text.substr(first, last - first + 1);
+}
+
+std::string fieldText(const char* field, size_t fieldSize) {
+    return std::string(field, strnlen(field, fieldSize));
 }

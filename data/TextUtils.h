@@ -11,3 +11,6 @@ std::vector<std::string> splitString(const std::string& text, const std::string&
 
 // Returns the text without its leading and trailing spaces (tabs and line ends stay).
 std::string trimString(const std::string& text);
+
+// Returns the text of a fixed-size character field, up to its terminator and never past fieldSize characters.
+std::string fieldText(const char* field, size_t fieldSize);

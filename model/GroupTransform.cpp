@@ -3,6 +3,7 @@
 // Matrices are column-major 4x4 (app/Math3D.h); each step multiplies on the right, so it acts first.
 #include "model/GroupTransform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -15,11 +16,6 @@
 
 static const float farAway = 1000000;  // the bounds of a selection that selects everything
 static const int marksSize = 128;
-
-// Returns the text of a fixed field of fieldSize characters, never reading past it.
-static std::string fieldText(const char* field, size_t fieldSize) {
-    return std::string(field, strnlen(field, fieldSize));
-}
 
 // Returns true when the text of the fixed field contains the word.
 static bool fieldHas(const char* field, const char* word) {
@@ -101,15 +97,22 @@ static void readScaleTo(GroupTransform* pGT, ModelBuilder* pMB, const std::strin
         pGT->scale[axisN] = pGT->bbSize[axisN] != 0 ? targets[axisN] / pGT->bbSize[axisN] : 0;
 }
 
-// "sizeD": the factors that grow the selection by the increments ("x" adds nothing); an axis without
-// extent keeps its factor. An empty selection or a wrong list leaves the scale.
+// "sizeD": the factors that grow the selection by the increments. An "x" keeps the axis's factor, and so
+// does an axis the selection has no extent on, which no factor can grow (logged when it was asked to).
+// An empty selection or a wrong list leaves the scale.
 static void readSizeD(GroupTransform* pGT, ModelBuilder* pMB, const std::string& tag) {
-    float increments[3] = {0, 0, 0};
+    float increments[3] = {NAN, NAN, NAN};
     if (XMLparser::getFloatArray(increments, 3, "sizeD", tag) < 1 || measureSelection(pGT, pMB) < 1)
         return;
-    for (int axisN = 0; axisN < 3; axisN++)
+    for (int axisN = 0; axisN < 3; axisN++) {
+        if (std::isnan(increments[axisN]))
+            continue;
         if (pGT->bbSize[axisN] != 0)
             pGT->scale[axisN] = (pGT->bbSize[axisN] + increments[axisN]) / pGT->bbSize[axisN];
+        else if (increments[axisN] != 0)
+            logMessage("ERROR in fillGroupTransform: sizeD on an axis without extent, its scale stays, tag %s\n",
+                       tag.c_str());
+    }
 }
 
 // "all" selects everything; "lastClosedGroup", read after it, the group closed last; "markedAs" a mark.
@@ -197,15 +200,27 @@ static bool outsideDistances(const GroupTransform* pGT, const float* pos) {
     return false;
 }
 
+bool GroupTransform::walkWholeLists = false;
+
+// The first index of a list of count records that the group can reach: its first index (within the list),
+// or 0 without a group.
+static int reachableFrom(const Group* pGroup, int groupFirstN, int count) {
+    if (pGroup == nullptr)
+        return 0;
+    return std::min(std::max(groupFirstN, 0), count);
+}
+
 int GroupTransform::flagSelection(std::vector<Vertex*>* pVertices, std::vector<Triangle*>* pTriangles) {
     if (pVertices == nullptr)
         return 0;
     bool boxTest = anyDiffers(xyzMin, -farAway) || anyDiffers(xyzMax, farAway);
     bool distanceTest = distanceRangeSet(this, 0) || distanceRangeSet(this, 1) || distanceRangeSet(this, 2);
     int verticesN = static_cast<int>(pVertices->size());
-    for (int vertexN = 0; vertexN < verticesN; vertexN++) {
+    int groupFirstVertexN = reachableFrom(pGroup, pGroup != nullptr ? pGroup->firstVertexN : 0, verticesN);
+    fromVertexN = walkWholeLists ? 0 : groupFirstVertexN;
+    for (int vertexN = fromVertexN; vertexN < verticesN; vertexN++) {
         Vertex* pVertex = (*pVertices)[vertexN];
-        bool left = (pGroup != nullptr && vertexN < pGroup->firstVertexN) || lacksMark(pVertex->marks, markedAs) ||
+        bool left = vertexN < groupFirstVertexN || lacksMark(pVertex->marks, markedAs) ||
                     (boxTest && outsideBox(this, pVertex->aPos)) ||
                     (distanceTest && outsideDistances(this, pVertex->aPos));
         pVertex->flag = left ? -1 : 0;
@@ -213,9 +228,11 @@ int GroupTransform::flagSelection(std::vector<Vertex*>* pVertices, std::vector<T
     if (pTriangles == nullptr)
         return 1;
     int trianglesN = static_cast<int>(pTriangles->size());
-    for (int triangleN = 0; triangleN < trianglesN; triangleN++) {
+    int groupFirstTriangleN = reachableFrom(pGroup, pGroup != nullptr ? pGroup->firstTriangleN : 0, trianglesN);
+    fromTriangleN = walkWholeLists ? 0 : groupFirstTriangleN;
+    for (int triangleN = fromTriangleN; triangleN < trianglesN; triangleN++) {
         Triangle* pTriangle = (*pTriangles)[triangleN];
-        bool left = (pGroup != nullptr && triangleN < pGroup->firstTriangleN) || lacksMark(pTriangle->marks, markedAs);
+        bool left = triangleN < groupFirstTriangleN || lacksMark(pTriangle->marks, markedAs);
         pTriangle->flag = left ? -1 : 0;
     }
     return 1;
@@ -227,7 +244,7 @@ int GroupTransform::buildBoundingBox(std::vector<Vertex*>* pVertices) {
         bbMin[axisN] = farAway;
         bbMax[axisN] = -farAway;
     }
-    for (size_t vertexN = 0; pVertices != nullptr && vertexN < pVertices->size(); vertexN++) {
+    for (size_t vertexN = std::max(fromVertexN, 0); pVertices != nullptr && vertexN < pVertices->size(); vertexN++) {
         const Vertex* pVertex = (*pVertices)[vertexN];
         if (pVertex->flag < 0)
             continue;
@@ -299,10 +316,11 @@ bool GroupTransform::buildTransformMatrix(float* matrix, float k) {
 
 // ---- application ----
 
-int transformVerticesByMatrix(std::vector<Vertex*>* pVertices, const float* matrix, bool withNormals) {
+int transformVerticesByMatrix(std::vector<Vertex*>* pVertices, const float* matrix, bool withNormals, int firstN) {
     if (pVertices == nullptr)
         return 0;
-    for (Vertex* pVertex : *pVertices) {
+    for (size_t vertexN = std::max(firstN, 0); vertexN < pVertices->size(); vertexN++) {
+        Vertex* pVertex = (*pVertices)[vertexN];
         if (pVertex->flag < 0)
             continue;
         multiplyMatrixByVector(pVertex->aPos, matrix, pVertex->aPos, 1);
@@ -324,7 +342,7 @@ static void turnHeadZto(GroupTransform* pGT, std::vector<Vertex*>* pVertices) {
     multiplyByRotation(m, 1, yaw);
     if (-pitch != 0)
         multiplyByRotation(m, 0, -pitch);
-    transformVerticesByMatrix(pVertices, m, true);
+    transformVerticesByMatrix(pVertices, m, true, pGT->fromVertexN);
 }
 
 // Returns the offset that brings the side of the box the text names on this axis onto the zero plane.
@@ -342,7 +360,8 @@ static void alignSelection(GroupTransform* pGT, std::vector<Vertex*>* pVertices)
         return;
     float offset[3] = {alignOffset(pGT, 0, "left", "right"), alignOffset(pGT, 1, "bottom", "top"),
                        alignOffset(pGT, 2, "back", "front")};
-    for (Vertex* pVertex : *pVertices) {
+    for (size_t vertexN = std::max(pGT->fromVertexN, 0); vertexN < pVertices->size(); vertexN++) {
+        Vertex* pVertex = (*pVertices)[vertexN];
         if (pVertex->flag < 0)
             continue;
         for (int axisN = 0; axisN < 3; axisN++)
@@ -358,7 +377,7 @@ int GroupTransform::transformVertices(std::vector<Vertex*>* pVertices) {
     } else {
         float m[16];
         if (buildTransformMatrix(m, 1))
-            transformVerticesByMatrix(pVertices, m, rotated);
+            transformVerticesByMatrix(pVertices, m, rotated, fromVertexN);
     }
     if (anyDiffers(headZto, 0))
         turnHeadZto(this, pVertices);
@@ -385,7 +404,8 @@ int GroupTransform::transformVerticesGraded(std::vector<Vertex*>* pVertices) {
         return 0;
     buildBoundingBox(pVertices);
     float power = gradedPower(applyTo);
-    for (Vertex* pVertex : *pVertices) {
+    for (size_t vertexN = std::max(fromVertexN, 0); vertexN < pVertices->size(); vertexN++) {
+        Vertex* pVertex = (*pVertices)[vertexN];
         if (pVertex->flag < 0)
             continue;
         float m[16];

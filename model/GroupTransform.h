@@ -34,16 +34,27 @@ public:
     float bbSize[3] = {0, 0, 0};      // bbMax - bbMin
     float bbCenter[3] = {0, 0, 0};    // (bbMin + bbMax) * 0.5
     bool rotated = false;             // the last matrix built contains a turn: normals move too
+    // Where the last flagSelection began: nothing before these indices can be selected, and their flags are
+    // left stale, so every walk over the selection starts here (a tag costs the size of its group, not
+    // of the whole model).
+    int fromVertexN = 0;
+    int fromTriangleN = 0;
+
+    // When true, flagSelection flags the whole lists and the walks start at 0: the slow reference walk
+    // that tests compare the ranged one against. false in the programs.
+    static bool walkWholeLists;
 
     // Resets every field to the value of a fresh record. Returns 1.
     int setDefaults();
     // markedAs = the name enclosed in "<" and ">" (a name too long for the field is cut, logged). Returns 1.
     int setMarkedAs(const std::string& name);
-    // Sets flag 0 on every vertex (and triangle, when a list is given) this record selects, -1 on the rest.
-    // Triangles are tested by group and mark only. 1 done, 0 no vertex list.
+    // Sets flag 0 on every vertex (and triangle, when a list is given) this record selects, -1 on the rest of
+    // the range it can reach (from pGroup's first indices, or everything without a group), and sets
+    // fromVertexN and fromTriangleN to the range's start. Triangles are tested by group and mark only.
+    // 1 done, 0 no vertex list.
     int flagSelection(std::vector<Vertex*>* pVertices, std::vector<Triangle*>* pTriangles);
-    // Measures the vertices with flag >= 0 into bbMin, bbMax, bbSize, bbCenter. 1 done, 0 none selected or
-    // no list (the box then keeps its starting values: min 1000000, max -1000000).
+    // Measures the selected vertices (flag >= 0, from fromVertexN on) into bbMin, bbMax, bbSize, bbCenter.
+    // 1 done, 0 none selected or no list (the box then keeps its starting values: min 1000000, max -1000000).
     int buildBoundingBox(std::vector<Vertex*>* pVertices);
     // Writes the placement matrix, every step scaled by the factor k (1 = the full placement), and sets
     // rotated. Returns true when the matrix does something.
@@ -62,9 +73,9 @@ public:
 // and measure the builder's vertices with the attributes read before them. Returns 1.
 int fillGroupTransform(GroupTransform* pGT, ModelBuilder* pMB, const std::string& tag);
 
-// Moves every vertex with flag >= 0: aPos = M x (pos, 1); with normals, aNormal = M x (normal, 0),
+// Moves every vertex with flag >= 0 from firstN on: aPos = M x (pos, 1); with normals, aNormal = M x (normal, 0),
 // made unit length (a zero normal stays zero). 1 done, 0 no list.
-int transformVerticesByMatrix(std::vector<Vertex*>* pVertices, const float* matrix, bool withNormals);
+int transformVerticesByMatrix(std::vector<Vertex*>* pVertices, const float* matrix, bool withNormals, int firstN = 0);
 
 // Appends every name of the comma list, enclosed in "<" and ">", to a 128-character marks text; a tag that
 // would pass 127 characters is left out (logged). false when the list is empty (nothing changes).

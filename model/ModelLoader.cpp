@@ -1,6 +1,7 @@
 // ModelLoader: the tag table (tagHandlers, below the helpers), loadModel with the copy of a model loaded
 // before, and the small tags: naming, include, groups, shape records, subjects, line points and rings.
-// The material tags are in MaterialTags.cpp, "/line" in LineTags.cpp; placement is model/GroupTransform.h.
+// The material tags are in MaterialTags.cpp, "/line" in LineTags.cpp, the shape, clone, a2group and do
+// tags in ShapeTags.cpp, "element" in ElementTag.cpp; placement is model/GroupTransform.h.
 #include "model/ModelLoader.h"
 
 #include <algorithm>
@@ -44,7 +45,7 @@ static const TagEntry tagHandlers[] = {
     {"elementProps", &ModelLoader::processTag_elementProps},
     {"lastLineTexure", &ModelLoader::processTag_unhandled},
     {"color_as", &ModelLoader::processTag_color_as},
-    {"a2group", &ModelLoader::processTag_unhandled},
+    {"a2group", &ModelLoader::processTag_a2group},
     {"short", &ModelLoader::processTag_short},
     {"number_as", &ModelLoader::processTag_number_as},
     {"include", &ModelLoader::processTag_include},
@@ -59,10 +60,10 @@ static const TagEntry tagHandlers[] = {
     {"/vs", &ModelLoader::processTag_vsClose},
     {"group", &ModelLoader::processTag_group},
     {"/group", &ModelLoader::processTag_groupClose},
-    {"a", &ModelLoader::processTag_unhandled},
-    {"clone", &ModelLoader::processTag_unhandled},
-    {"/clone", &ModelLoader::processTag_unhandled},
-    {"do", &ModelLoader::processTag_unhandled},
+    {"a", &ModelLoader::processTag_a},
+    {"clone", &ModelLoader::processTag_clone},
+    {"/clone", &ModelLoader::processTag_clone},
+    {"do", &ModelLoader::processTag_do},
     {"a2mesh", &ModelLoader::processTag_unhandled},
     {"line2mesh", &ModelLoader::processTag_unhandled},
     {"mt_adjust", &ModelLoader::processTag_mt_adjust},
@@ -325,7 +326,7 @@ int ModelLoader::processTag_mark() {
     std::string marks = getStringValue("mark", currentTag);
     // One message for the tag, not one per vertex: a tag may select a million of them.
     int fullN = 0;
-    for (int vN = static_cast<int>(pModelBuilder->vertices.size()) - 1; vN >= 0; vN--) {
+    for (int vN = static_cast<int>(pModelBuilder->vertices.size()) - 1; vN >= gt.fromVertexN; vN--) {
         Vertex* pV = pModelBuilder->vertices[vN];
         if (pV->flag >= 0 && addMarksUnlogged(pV->marks, marks) > 0)
             fullN++;

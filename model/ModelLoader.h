@@ -1,6 +1,7 @@
 // ModelLoader: carries out the tags of a model description file against one ModelBuilder, and loads
 // (or copies) whole models into the subject list. The tag table and the small tags are in
-// ModelLoader.cpp, the material tags in MaterialTags.cpp, the line tags in LineTags.cpp.
+// ModelLoader.cpp, the material tags in MaterialTags.cpp, the line tags in LineTags.cpp, the shape,
+// clone, a2group and do tags in ShapeTags.cpp, the element tag in ElementTag.cpp.
 #pragma once
 
 #include <map>
@@ -15,6 +16,8 @@ class MaterialAdjust;
 class ModelBuilder;
 class ProgressBar;
 class SceneSubj;
+class TexCoordsRect;
+class VirtualShape;
 struct Gabarit;
 
 class ModelLoader : public XMLparser {
@@ -124,4 +127,15 @@ private:
     int checkVertexRoom(const char* handlerName, int n);
     // Makes the material saved on materialsStack current again. 1 done, -1 nothing saved (logged for the handler).
     int restoreSavedMaterial(const char* handlerName);
+    // Reads one layer's texture rectangle: "xywh" + prefix in pixels of texture n (left whole when n names no
+    // loaded texture), else "xywh" + prefix + "_GL" as it stands, with the flip text of "flip" + prefix.
+    // 1 read, 0 when the tag gives neither.
+    int readTexCoordsRect(TexCoordsRect* pTC, const std::string& prefix, int textureN);
+    // Reads the colour and normal-map rectangles against the material's textures (none without a material)
+    // and says which the tag gives. Returns 1.
+    int readTexCoordsRects(TexCoordsRect* pTC, TexCoordsRect* pTC2nm, const Material* pMt, bool* pHasTC,
+                           bool* pHas2nm);
+    // The inner sides the shape's "side" list asks for, each a reversed copy of the one before, with their
+    // material adjustments. 1 done, -1 when an adjustment is not found (logged; the current group stays open).
+    int buildShapeSides(const VirtualShape& shape);
 };

@@ -190,12 +190,19 @@ TEST_F(GroupTransformPlacement, scaleToWithOneValueScalesEveryAxisToIt) {
     expectTriple(gt.scale, 0.5f, 1, 2);
 }
 
-TEST_F(GroupTransformPlacement, sizeDGrowsTheSelectionAndKeepsTheFactorOfAFlatAxis) {
+TEST_F(GroupTransformPlacement, sizeDGrowsTheSelectionAndKeepsTheFactorOfAnXOrAFlatAxis) {
     add(0, 0, 0);
     add(4, 2, 0);
+    LogCapture log;
     GroupTransform gt;
-    fillGroupTransform(&gt, &builder, "<group scale=3 sizeD=\"1,x,5\" />");
-    expectTriple(gt.scale, 1.25f, 1, 3);
+    const std::string tag = "<group scale=3 sizeD=\"1,x,5\" />";
+    fillGroupTransform(&gt, &builder, tag);
+    expectTriple(gt.scale, 1.25f, 3, 3);
+    EXPECT_EQ(log.text(), "ERROR in fillGroupTransform: sizeD on an axis without extent, its scale stays, tag " + tag + "\n");
+    GroupTransform unasked;
+    fillGroupTransform(&unasked, &builder, "<group sizeD=\"1,1,0\" />");  // nothing asked of the flat axis
+    expectTriple(unasked.scale, 1.25f, 1.5f, 1);
+    EXPECT_EQ(log.messages.size(), 1u);
 }
 
 TEST_F(GroupTransformPlacement, scaleToOverNothingSelectedLeavesTheScale) {
@@ -218,9 +225,20 @@ TEST_F(GroupTransformPlacement, groupSelectsFromItsFirstIndicesToTheEndOfBothLis
     builder.lockGroup();  // nested: still part of the outer group
     add(3, 0, 0);
     builder.releaseGroup();
+    builder.vertices[0]->flag = 7;  // left over from an earlier tag
     GroupTransform gt;
     fillGroupTransform(&gt, &builder, "</group>");
     EXPECT_EQ(gt.flagSelection(&builder.vertices, &builder.triangles), 1);
+    // The walk starts at the group: what lies before it is neither selected nor touched.
+    EXPECT_EQ(gt.fromVertexN, 1);
+    EXPECT_EQ(gt.fromTriangleN, 1);
+    EXPECT_EQ(flagsOf(builder.vertices), (std::vector<int>{7, 0, 0, 0}));
+    EXPECT_EQ(flagsOf(builder.triangles), (std::vector<int>{0, 0}));
+    // The reference walk flags the whole lists.
+    GroupTransform::walkWholeLists = true;
+    gt.flagSelection(&builder.vertices, &builder.triangles);
+    GroupTransform::walkWholeLists = false;
+    EXPECT_EQ(gt.fromVertexN, 0);
     EXPECT_EQ(flagsOf(builder.vertices), (std::vector<int>{-1, 0, 0, 0}));
     EXPECT_EQ(flagsOf(builder.triangles), (std::vector<int>{-1, 0}));
 }
@@ -236,10 +254,15 @@ TEST_F(GroupTransformPlacement, groupStartingPastTheEndSelectsNothing) {
     gt.pGroup = &group;
     gt.pxyz[0] = 5;
     gt.flagSelection(&builder.vertices, &builder.triangles);
-    EXPECT_EQ(flagsOf(builder.vertices), (std::vector<int>{-1, -1}));
-    EXPECT_EQ(flagsOf(builder.triangles), (std::vector<int>{-1}));
+    EXPECT_EQ(gt.fromVertexN, 2);
+    EXPECT_EQ(gt.fromTriangleN, 1);
     gt.transformVertices(&builder.vertices);
     expectPos(builder.vertices[1], 1, 0, 0);
+    GroupTransform::walkWholeLists = true;
+    gt.flagSelection(&builder.vertices, &builder.triangles);
+    GroupTransform::walkWholeLists = false;
+    EXPECT_EQ(flagsOf(builder.vertices), (std::vector<int>{-1, -1}));
+    EXPECT_EQ(flagsOf(builder.triangles), (std::vector<int>{-1}));
 }
 
 TEST_F(GroupTransformPlacement, markedAsNeedsTheWholeMarkTag) {

@@ -13,59 +13,13 @@
 #include "model/ModelLoader.h"
 #include "render/Texture.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ModelFileTest.h"
 #include "tests/support/TempAppRoot.h"
 
 namespace {
 
-const char* const modelPath = "/dt/models/x/a.txt";
-
-// A builder with its root group open, as loadModel makes it, and one subject (number 0) to build for.
-class ModelLoaderTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        builder.lockGroup();
-        pRootGroup = builder.pCurGroup;
-        TheProject::newSceneSubj("", "", &subjs, nullptr);
-    }
-    void TearDown() override {
-        for (SceneSubj* pSubj : subjs)
-            delete pSubj;
-    }
-
-    // Writes the file and runs all its tags against the builder (the fixture's when none is given).
-    void load(const std::string& dataPath, const std::string& text, int subjN = 0, ModelBuilder* pMB = nullptr) {
-        root.writeFile(dataPath, text);
-        ModelLoader loader(&subjs, nullptr, nullptr, subjN, nullptr, pMB != nullptr ? pMB : &builder, dataPath,
-                           nullptr);
-        while (loader.nextTag())
-            loader.processTag();
-    }
-    void load(const std::string& text) { load(modelPath, text); }
-
-    // The full path of a data path, as the loader names its file in messages.
-    std::string full(const std::string& dataPath) const { return root.rootPath + dataPath; }
-
-    // The message a handler logs when it skips its tag.
-    std::string skipped(const std::string& handler, const std::string& what, const std::string& tag,
-                        const std::string& dataPath = modelPath) const {
-        return "ERROR in ModelLoader::" + handler + ": " + what + ", tag " + tag + "\n   file " + full(dataPath) + "\n";
-    }
-
-    void expectPosition(int vN, float x, float y, float z) const {
-        SCOPED_TRACE("vertex " + std::to_string(vN));
-        ASSERT_LT(vN, static_cast<int>(builder.vertices.size()));
-        const float* pos = builder.vertices[vN]->aPos;
-        EXPECT_NEAR(pos[0], x, 1e-5f);
-        EXPECT_NEAR(pos[1], y, 1e-5f);
-        EXPECT_NEAR(pos[2], z, 1e-5f);
-    }
-
-    TempAppRoot root;
-    LogCapture log;
-    std::vector<SceneSubj*> subjs;
-    ModelBuilder builder;
-    Group* pRootGroup = nullptr;
-};
+using ModelLoaderTest = ModelFileTest;
+const char* const modelPath = ModelFileTest::modelPath;
 
 // ---- dispatch ----
 

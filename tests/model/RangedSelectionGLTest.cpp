@@ -1,0 +1,161 @@
+// Selections walk only the range their group can reach and leave the flags before it stale. These tests load
+// fixtures and every shipped model file twice, once with the ranged walks and once with the reference walk
+// over the whole lists, and compare the built meshes in every field but the scratch ones (flag, altN).
+// GL tests: a model's elements load sub-models, whose draw jobs are built as they load.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/GLplatform.h"
+#include "app/SceneSubj.h"
+#include "builder/ModelBuilder.h"
+#include "data/FileLoader.h"
+#include "model/GroupTransform.h"
+#include "model/ModelLoader.h"
+#include "render/DrawJob.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ShippedShadersGLTest.h"
+#include "tests/support/TempAppRoot.h"
+
+namespace {
+
+// What one load made: its builder (root group open, as loadModel makes it) and the lists it filled.
+struct LoadResult {
+    ModelBuilder builder;
+    std::vector<SceneSubj*> subjs;
+    std::vector<DrawJob*> drawJobs;
+    std::vector<unsigned int> buffersIds;
+
+    ~LoadResult() {
+        for (SceneSubj* pSubj : subjs)
+            delete pSubj;
+        for (DrawJob* pDrawJob : drawJobs)
+            delete pDrawJob;
+        for (unsigned int bufferId : buffersIds)
+            glDeleteBuffers(1, &bufferId);
+    }
+};
+
+// Loads the data path into the result's builder, with the ranged walks or the reference walk.
+void loadInto(LoadResult* pResult, const std::string& dataPath, bool walkWholeLists) {
+    LogCapture quiet;  // the messages are the same both ways; the meshes are what is compared
+    GroupTransform::walkWholeLists = walkWholeLists;
+    pResult->builder.lockGroup();
+    SceneSubj* pRoot = new SceneSubj();
+    pRoot->pSubjs = &pResult->subjs;
+    pResult->subjs.push_back(pRoot);
+    {
+        ModelLoader loader(&pResult->subjs, &pResult->drawJobs, &pResult->buffersIds, 0, nullptr, &pResult->builder,
+                           dataPath, nullptr);
+        while (loader.nextTag())
+            loader.processTag();
+    }
+    GroupTransform::walkWholeLists = false;
+}
+
+void expectSameVertex(const Vertex& a, const Vertex& b) {
+    EXPECT_EQ(std::strncmp(a.marks, b.marks, sizeof(a.marks)), 0);
+    EXPECT_EQ(a.subjN, b.subjN);
+    EXPECT_EQ(a.materialN, b.materialN);
+    EXPECT_EQ(a.lineMark, b.lineMark);
+    EXPECT_EQ(std::memcmp(a.aPos, b.aPos, sizeof(a.aPos)), 0);
+    EXPECT_EQ(std::memcmp(a.aNormal, b.aNormal, sizeof(a.aNormal)), 0);
+    EXPECT_EQ(std::memcmp(a.aTuv, b.aTuv, sizeof(a.aTuv)), 0);
+    EXPECT_EQ(std::memcmp(a.aTuv2, b.aTuv2, sizeof(a.aTuv2)), 0);
+    EXPECT_EQ(std::memcmp(a.aTangent, b.aTangent, sizeof(a.aTangent)), 0);
+    EXPECT_EQ(std::memcmp(a.aBinormal, b.aBinormal, sizeof(a.aBinormal)), 0);
+    EXPECT_EQ(a.equalNormalsN, b.equalNormalsN);
+    EXPECT_EQ(std::memcmp(&a.maxTriangleArea, &b.maxTriangleArea, sizeof(float)), 0);
+    EXPECT_EQ(std::memcmp(&a.curveR, &b.curveR, sizeof(float)), 0);
+}
+
+void expectSameTriangle(const Triangle& a, const Triangle& b) {
+    EXPECT_EQ(std::strncmp(a.marks, b.marks, sizeof(a.marks)), 0);
+    EXPECT_EQ(a.subjN, b.subjN);
+    EXPECT_EQ(a.materialN, b.materialN);
+    EXPECT_EQ(std::memcmp(a.idx, b.idx, sizeof(a.idx)), 0);
+    EXPECT_EQ(std::memcmp(a.normal, b.normal, sizeof(a.normal)), 0);
+    EXPECT_EQ(a.equalNormalsN, b.equalNormalsN);
+    EXPECT_EQ(std::memcmp(&a.area, &b.area, sizeof(float)), 0);
+}
+
+// Loads the file both ways and compares the meshes record by record.
+void expectSameMeshBothWays(const std::string& dataPath) {
+    SCOPED_TRACE(dataPath);
+    LoadResult ranged;
+    LoadResult whole;
+    loadInto(&ranged, dataPath, false);
+    loadInto(&whole, dataPath, true);
+    const ModelBuilder& a = ranged.builder;
+    const ModelBuilder& b = whole.builder;
+    ASSERT_EQ(a.vertices.size(), b.vertices.size());
+    ASSERT_EQ(a.triangles.size(), b.triangles.size());
+    EXPECT_EQ(a.materialsList.size(), b.materialsList.size());
+    EXPECT_EQ(ranged.subjs.size(), whole.subjs.size());
+    for (size_t vertexN = 0; vertexN < a.vertices.size(); vertexN++) {
+        SCOPED_TRACE("vertex " + std::to_string(vertexN));
+        expectSameVertex(*a.vertices[vertexN], *b.vertices[vertexN]);
+        if (::testing::Test::HasFailure())
+            return;
+    }
+    for (size_t triangleN = 0; triangleN < a.triangles.size(); triangleN++) {
+        SCOPED_TRACE("triangle " + std::to_string(triangleN));
+        expectSameTriangle(*a.triangles[triangleN], *b.triangles[triangleN]);
+        if (::testing::Test::HasFailure())
+            return;
+    }
+}
+
+// Model files that select, place, copy and texture in every way the tags allow, nested and marked.
+const char* const fixtures[] = {
+    // groups, marks and the mark tag; closing tags that select by mark, box and axis distance
+    "<mt_type=phong uColor=#808080/>\n<group mark=a>\n<ring whl=2 sectR=4/>\n<group>\n<ring whl=1 sectR=3 pz=1/>\n"
+    "</group scale=2 fromY=0>\n</group markedAs=a px=1>\n<mark=top fromY=0 all/>\n"
+    "<group>\n<ring whl=3 sectR=6/>\n</group all markedAs=top py=3 toRZ=1.2/>\n"
+    "<include=\"b.txt\" pz=4 ay=30/>\n<include=\"b.txt\" scaleTo=x,2,x align=\"left bottom\"/>\n",
+    // boxes with sections and inner sides, clones of the last closed group, texture coordinates and do
+    "<mt_type=phong uColor=#808080/>\n<mt_adjust_as=dark uColor=#202020/>\n<vs=box whl=2,1,4 sectX=2 sectZ=3/>\n"
+    "<a=front,back,left,right,top,bottom side=\",in:dark\" mark=box/>\n<clone px=3 mark=copy/>\n"
+    "<a2group=top xywh_GL=0,0,0.5,0.5 lastClosedGroup/>\n<do applyTo=\"left pow2\" py=1 all/>\n"
+    "<do applyTo=\"midZ only\" px=-1 markedAs=copy/>\n<clone>\n<a=front whl=1,1,0/>\n</clone onThe=top sizeD=1,x,x>\n",
+    // rounded boxes, cylinders, domes and cones, turned, aimed and aligned
+    "<mt_type=phong uColor=#808080/>\n<vs=box_tank whl=4,2,6 ext=0.5 sectR=3/>\n<a=\"front all,top h noWedge\"/>\n"
+    "<vs=cylinder whl=1,1,2 sectR=8/>\n<a=wrap,front,back axyz=0,90,0 headZto=1,1,0/>\n"
+    "<group>\n<vs=cap whl=2,2,1 sectR=6 sectZ=3/>\n<a=wrap,front/>\n<vs=cone whl=2,2,3 sectR=5 sectZ=2/>\n"
+    "<a=wrap,back fromRZ=0.5/>\n</group scaleTo=x,2,x align=front>\n<clone=reflect xyz=1,0,0/>\n",
+    // an empty element with geometry of its own, and a line
+    "<mt_type=phong uColor=#808080/>\n<element name=hub class=CarWheel pz=2>\n<vs=cylinder whl=2,2,1 sectR=12/>\n"
+    "<a=wrap,front,back/>\n</element>\n<line>\n<p pxyz=0,0,0/>\n<p dx=2 r=0.5/>\n<p dy=2/>\n</line>\n"
+    "<group>\n<ring whl=1 sectR=4/>\n</group markedAs=none px=9/>\n",
+};
+
+class RangedSelectionGL : public ShippedShadersGLTest {};
+
+TEST_F(RangedSelectionGL, fixturesBuildTheSameMeshBothWays) {
+    TempAppRoot root;  // the shaders are built already; the fixtures live in a folder of their own
+    root.writeFile("/dt/models/x/b.txt", "<ring whl=4 sectR=5/>\n<group>\n<ring whl=1 sectR=2/>\n</group pz=2>\n");
+    int fixtureN = 0;
+    for (const char* fixture : fixtures) {
+        std::string dataPath = "/dt/models/x/fixture" + std::to_string(fixtureN++) + ".txt";
+        root.writeFile(dataPath, fixture);
+        expectSameMeshBothWays(dataPath);
+    }
+}
+
+TEST_F(RangedSelectionGL, everyShippedModelFileBuildsTheSameMeshBothWays) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> dataPaths;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(appRootPath + "/dt/models"))
+        if (entry.is_regular_file() && entry.path().extension() == ".txt")
+            dataPaths.push_back(entry.path().string().substr(appRootPath.size()));
+    std::sort(dataPaths.begin(), dataPaths.end());
+    ASSERT_FALSE(dataPaths.empty());
+    for (const std::string& dataPath : dataPaths)
+        expectSameMeshBothWays(dataPath);
+}
+
+}  // namespace
