@@ -1,6 +1,7 @@
 // Draw-job assembly: cuts a loaded model's mesh into one draw job per subject and material (one per
 // line for lines), uploads each job's packed vertices and indices, picks the shaders of its base,
-// shadow and second-layer materials, and records each subject's range of jobs. The CPU steps on a
+// shadow and second-layer materials, and records each subject's range of jobs (and, for modelcheck,
+// the sizes of the builder lists it packed in builderListsTally). The CPU steps on a
 // job's mesh (merging, line directions, tangents, layout) live in MeshPreparation.cpp.
 #include "builder/ModelBuilder1base.h"
 
@@ -15,6 +16,8 @@
 
 // The most vertices 16-bit indices can name; a job with more gets 32-bit indices.
 static const size_t maxShortIndexedVertices = 65536;
+
+BuilderListsTally builderListsTally;
 
 // ---- helpers ----
 
@@ -120,6 +123,7 @@ static void uploadVertices(DrawJob* pJob, const std::vector<Vertex*>& vertices,
                  GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     pJob->pointsN = static_cast<int>(vertices.size());
+    pJob->verticesN = pJob->pointsN;
 }
 
 // Uploads the triangles' indices, in list order, as indices of the given width.
@@ -286,6 +290,8 @@ int ModelBuilder1base::buildDrawJobs(std::vector<SceneSubj*>* pSubjs, std::vecto
                                      std::vector<unsigned int>* pBuffersIds) {
     std::vector<DrawJob*>* pJobsList = (pDrawJobs != nullptr) ? pDrawJobs : &drawJobs;
     std::vector<unsigned int>* pBuffersList = (pBuffersIds != nullptr) ? pBuffersIds : &glBuffers;
+    builderListsTally.verticesN += static_cast<int64_t>(vertices.size());
+    builderListsTally.trianglesN += static_cast<int64_t>(triangles.size());
     if (subjNumbersList.empty())
         subjNumbersList.push_back(-1);
     if (subjNumbersList.size() > 1 || materialsList.size() > 1)

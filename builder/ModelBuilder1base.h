@@ -71,6 +71,17 @@ public:
                                   Material* pMt, std::vector<Vertex*>* pVertices, std::vector<Triangle*>* pTriangles);
 };
 
+// The builders' vertex and triangle lists as their draw jobs were built, summed over every buildDrawJobs
+// call since the tally was last zeroed: what a model held before identical vertices were merged. It is
+// process-wide because the builders of a model (one for its file, one per sub-model of its elements) are
+// gone by the time loadModel returns. modelcheck zeroes it before a model and reports it; nothing in the
+// engine reads it.
+struct BuilderListsTally {
+    int64_t verticesN = 0;
+    int64_t trianglesN = 0;
+};
+extern BuilderListsTally builderListsTally;
+
 // Appends a copy of every source vertex and triangle with flag >= 0, from the given first indices on, to the
 // destination lists; each copied source vertex gets altN = its copy's index, copied triangles name the copies,
 // copies get flag -1, and a builder (or none) stamps them with its current-group marks and usingSubjN.

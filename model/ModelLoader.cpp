@@ -49,7 +49,7 @@ static const TagEntry tagHandlers[] = {
     {"short", &ModelLoader::processTag_short},
     {"number_as", &ModelLoader::processTag_number_as},
     {"include", &ModelLoader::processTag_include},
-    {"element", &ModelLoader::processTag_unhandled},
+    {"element", &ModelLoader::processTag_element},
     {"/element", &ModelLoader::processTag_elementClose},
     {"texture_as", &ModelLoader::processTag_texture_as},
     {"mt_type", &ModelLoader::processTag_mt_type},

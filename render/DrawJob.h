@@ -67,6 +67,7 @@ public:
     Material mtShadow;  // the look in the shadow depth map
     unsigned int glVAOid = 0;
     int pointsN = 0;  // vertices drawn, or indices when there is an index buffer
+    int verticesN = 0;  // vertices in the vertex buffer, set by draw-job assembly (pointsN may count indices)
     unsigned int glEBOid = 0;
     unsigned int glIndexType = 0x1403;  // GL_UNSIGNED_SHORT; GL_UNSIGNED_INT for jobs past 65536 vertices
     Gabarit gabarit;

@@ -1,29 +1,117 @@
-// modelcheck: loads model files the way the programs do and prints every message the load logs,
-// then what came of it. For model authors: run it on a file before showing it.
-//   modelcheck /dt/models/cars/998_1929_deusenberg_j/root01.txt [more data paths]
-// Data paths resolve against this tool's folder, as they do for the programs beside it.
+// modelcheck: loads model files the way the programs do, prints every message the loads log, and then
+// what each file built: its subjects, its draw jobs and the size of its mesh before and after identical
+// vertices were merged, so that a model author (or a test) can check a shape without looking at it.
+//   modelcheck [--root FOLDER] DATA_PATH...
+// Data paths resolve against this tool's folder, as they do for the programs beside it; with --root they
+// resolve against FOLDER (the source tree, say, or a test's own folder). Either must hold dt/shaders/.
+// Exit code: 0 nothing was logged, 1 something was (printed above the reports), 2 bad usage, 3 no GL context.
+//
+// The report of one file; subjects and draw jobs are numbered from the model's first, and a job shared by
+// several subjects (a sub-model loaded twice is copied) is listed once, with the first of them:
+//   /dt/models/x/a.txt: 2 subjects, 2 draw jobs; box from (-1.00, -1.00, 0.00) to (1.00, 1.00, 0.00)
+//     subject 0 "": class "", root, at (0.00, 0.00, 0.00), angles (0.00, 0.00, 0.00), scale 1.00, draw job 0
+//     subject 1 "door": class "", parent 0, at (2.00, 0.00, 0.00), angles (0.00, 90.00, 0.00), scale 1.00, draw job 1
+//     draw job 0 of subject 0: phong line strip, 5 vertices, 0 indices
+//     draw job 1 of subject 1: phong lines, 2 vertices, 0 indices
+//     before merging: 7 vertices, 0 triangles; after merging: 7 vertices, 0 indices
+// A subject's parent is "root", "parent n" or "no parent" (placed in world coordinates); its jobs are
+// "draw job n", "draw jobs n to m" or "no draw jobs".
+// "Before merging" counts the lists of every builder of the model (its sub-models have their own) as
+// their draw jobs were built; "after merging" counts what the model's draw jobs hold.
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "app/Diagnostics.h"
 #include "app/GLplatform.h"
 #include "app/ProgramEntry.h"
 #include "app/SceneSubj.h"
 #include "app/TheProject.h"
+#include "builder/ModelBuilder1base.h"
 #include "data/FileLoader.h"
 #include "model/ModelLoader.h"
 #include "render/DrawJob.h"
 #include "render/Shader.h"
 #include "render/UISubj.h"
 
+static const int exitNothingLogged = 0;
+static const int exitMessagesLogged = 1;
+static const int exitBadUsage = 2;
+static const int exitNoGLContext = 3;
+
+static const char* const usageText =
+    "usage: modelcheck [--root FOLDER] DATA_PATH...  (e.g. /dt/models/cars/x/root01.txt)\n";
+
+// What the command line asks for.
+struct Options {
+    std::string rootFolder;  // the data root, without trailing "/"
+    std::vector<std::string> dataPaths;
+};
+
+static int messagesN = 0;
+
 // The tool has no scene of its own: it loads the files it is given.
 int TheProject::initScene(ProgressBar* /*pProgressBar*/) {
     return 1;
 }
 
+// Prints and counts a message logged by a load.
 static void printMessage(const char* text) {
+    messagesN++;
     std::fputs(text, stdout);
+}
+
+// True when the path names a folder.
+static bool isFolder(const std::string& path) {
+    struct stat pathStat;
+    return stat(path.c_str(), &pathStat) == 0 && S_ISDIR(pathStat.st_mode);
+}
+
+// The folder given without trailing "/", or the folder of this executable when none is given.
+static std::string dataRoot(const std::string& rootFolder) {
+    if (!rootFolder.empty()) {
+        size_t endN = rootFolder.find_last_not_of('/');
+        return (endN == std::string::npos) ? "" : rootFolder.substr(0, endN + 1);
+    }
+    char executable[4096];
+    ssize_t length = readlink("/proc/self/exe", executable, sizeof(executable) - 1);
+    return folderOfExecutable(std::string(executable, length < 0 ? 0 : static_cast<size_t>(length)));
+}
+
+// Reads the command line into the options. 1 done; -1 bad usage (the fault and the usage on stderr).
+static int readOptions(Options* pOptions, int argc, char** argv) {
+    const char* fault = nullptr;
+    for (int i = 1; i < argc && fault == nullptr; i++) {
+        std::string arg = argv[i];
+        if (arg == "--root") {
+            if (i + 1 >= argc)
+                fault = "--root needs a folder";
+            else
+                pOptions->rootFolder = argv[++i];
+        } else if (arg.compare(0, 1, "-") == 0) {
+            fault = "unknown option";
+        } else if (arg.compare(0, 1, "/") != 0) {
+            fault = "a data path begins with /";
+        } else {
+            pOptions->dataPaths.push_back(arg);
+        }
+    }
+    if (fault == nullptr && pOptions->dataPaths.empty())
+        fault = "no data path";
+    pOptions->rootFolder = dataRoot(pOptions->rootFolder);
+    // Without the shaders every load would fail, each with a message per draw job.
+    if (fault == nullptr && !isFolder(pOptions->rootFolder + "/dt/shaders"))
+        fault = "the data root holds no dt/shaders folder";
+    if (fault == nullptr)
+        return 1;
+    std::fprintf(stderr, "modelcheck: %s\n%s", fault, usageText);
+    return -1;
 }
 
 // A hidden window gives the GL context that shaders, textures and buffers need.
@@ -41,41 +129,115 @@ static bool openHiddenContext() {
     return true;
 }
 
-static void printSummary(const char* dataPath, int rootN, size_t subjectsBefore) {
+// The value as printed with two decimals, without the "-0.00" of tiny negatives.
+static double shown(float value) {
+    return std::fabs(value) < 0.005f ? 0.0 : static_cast<double>(value);
+}
+
+// A GL primitive mode in words ("line strip" for GL_LINE_STRIP).
+static const char* primitiveName(int glMode) {
+    static const char* const names[] = {"points",    "lines",          "line loop",   "line strip",
+                                        "triangles", "triangle strip", "triangle fan"};
+    return (glMode >= 0 && glMode < 7) ? names[glMode] : "unknown primitive";
+}
+
+// The draw jobs the subjects refer to, each once, in list order: job index -> the first subject naming it.
+static std::map<int, int> jobsOfSubjects(int firstSubjN, int endSubjN) {
+    std::map<int, int> jobs;
+    for (int subjN = firstSubjN; subjN < endSubjN; subjN++) {
+        const SceneSubj* pSubj = sceneSubjects[subjN];
+        if (pSubj == nullptr)
+            continue;
+        for (int djN = pSubj->djStartN; djN < pSubj->djStartN + pSubj->djTotalN; djN++)
+            if (djN >= 0 && djN < static_cast<int>(drawJobs.size()) && drawJobs[djN] != nullptr)
+                jobs.emplace(djN, subjN);
+    }
+    return jobs;
+}
+
+// "draw job n", "draw jobs n to m" or "no draw jobs", n numbered among the model's jobs.
+static std::string jobRangeText(const SceneSubj* pSubj, const std::map<int, int>& jobs) {
+    auto first = jobs.find(pSubj->djStartN);
+    if (pSubj->djTotalN <= 0 || first == jobs.end())
+        return "no draw jobs";
+    int n = static_cast<int>(std::distance(jobs.begin(), first));
+    if (pSubj->djTotalN == 1)
+        return "draw job " + std::to_string(n);
+    return "draw jobs " + std::to_string(n) + " to " + std::to_string(n + pSubj->djTotalN - 1);
+}
+
+// "root", "parent n" (numbered within the model) or "no parent" (placed in world coordinates).
+static std::string parentText(const SceneSubj* pSubj, int rootN) {
+    if (pSubj->nInSubjs == rootN)
+        return "root";
+    int parentN = pSubj->nInSubjs - pSubj->d2parent;
+    if (pSubj->d2parent <= 0 || parentN < rootN)
+        return "no parent";
+    return "parent " + std::to_string(parentN - rootN);
+}
+
+// One subject's line of the report: numbers within the model whose root is at rootN.
+static void printSubject(const SceneSubj* pSubj, int rootN, const std::map<int, int>& jobs) {
+    const Coords& coords = pSubj->ownCoords;
+    std::printf("  subject %d \"%s\": class \"%s\", %s, at (%.2f, %.2f, %.2f), angles (%.2f, %.2f, %.2f), "
+                "scale %.2f, %s\n",
+                pSubj->nInSubjs - rootN, pSubj->name, pSubj->className, parentText(pSubj, rootN).c_str(),
+                shown(coords.pos[0]), shown(coords.pos[1]), shown(coords.pos[2]), shown(coords.eulerDg[0]),
+                shown(coords.eulerDg[1]), shown(coords.eulerDg[2]), shown(pSubj->scale[0]),
+                jobRangeText(pSubj, jobs).c_str());
+}
+
+// The report of one loaded file (see the top of this file).
+static void printReport(const char* dataPath, int rootN) {
     if (rootN < 0) {
         std::printf("%s: no model\n", dataPath);
         return;
     }
-    const SceneSubj* pRoot = sceneSubjects[rootN];
+    int endN = static_cast<int>(sceneSubjects.size());
+    std::map<int, int> jobs = jobsOfSubjects(rootN, endN);
+    const Gabarit& box = sceneSubjects[rootN]->gabarit;
     std::printf("%s: %d subjects, %d draw jobs; box from (%.2f, %.2f, %.2f) to (%.2f, %.2f, %.2f)\n", dataPath,
-                static_cast<int>(sceneSubjects.size() - subjectsBefore), static_cast<int>(drawJobs.size()),
-                pRoot->gabarit.bbMin[0], pRoot->gabarit.bbMin[1], pRoot->gabarit.bbMin[2], pRoot->gabarit.bbMax[0],
-                pRoot->gabarit.bbMax[1], pRoot->gabarit.bbMax[2]);
+                endN - rootN, static_cast<int>(jobs.size()), shown(box.bbMin[0]), shown(box.bbMin[1]),
+                shown(box.bbMin[2]), shown(box.bbMax[0]), shown(box.bbMax[1]), shown(box.bbMax[2]));
+    for (int subjN = rootN; subjN < endN; subjN++)
+        if (sceneSubjects[subjN] != nullptr)
+            printSubject(sceneSubjects[subjN], rootN, jobs);
+    long long verticesN = 0;
+    long long indicesN = 0;
+    int jobN = 0;
+    for (const auto& [djN, subjN] : jobs) {
+        const DrawJob* pJob = drawJobs[djN];
+        int jobIndicesN = (pJob->glEBOid != 0) ? pJob->pointsN : 0;
+        std::printf("  draw job %d of subject %d: %s %s, %d vertices, %d indices\n", jobN++, subjN - rootN,
+                    pJob->mt.shaderType, primitiveName(pJob->mt.primitiveType), pJob->verticesN, jobIndicesN);
+        verticesN += pJob->verticesN;
+        indicesN += jobIndicesN;
+    }
+    std::printf("  before merging: %lld vertices, %lld triangles; after merging: %lld vertices, %lld indices\n",
+                static_cast<long long>(builderListsTally.verticesN),
+                static_cast<long long>(builderListsTally.trianglesN), verticesN, indicesN);
 }
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: modelcheck DATA_PATH...  (e.g. /dt/models/cars/x/root01.txt)\n");
-        return 2;
-    }
+    Options options;
+    if (readOptions(&options, argc, argv) < 0)
+        return exitBadUsage;
     if (!openHiddenContext()) {
         std::fprintf(stderr, "modelcheck: no display for a GL context (try scripts/with_display.sh)\n");
-        return 1;
+        return exitNoGLContext;
     }
-    char executable[4096];
-    ssize_t length = readlink("/proc/self/exe", executable, sizeof(executable) - 1);
-    appRootPath = folderOfExecutable(std::string(executable, length < 0 ? 0 : static_cast<size_t>(length)));
+    appRootPath = options.rootFolder;
     loadFlatShaders();
     initUI();
     loadSceneShaders(nullptr);
     setLogSink(printMessage);
-    for (int i = 1; i < argc; i++) {
-        size_t subjectsBefore = sceneSubjects.size();
-        int rootN = ModelLoader::loadModel(&sceneSubjects, nullptr, nullptr, argv[i], "", nullptr, nullptr);
-        printSummary(argv[i], rootN, subjectsBefore);
+    for (const std::string& dataPath : options.dataPaths) {
+        builderListsTally = BuilderListsTally();
+        int rootN = ModelLoader::loadModel(&sceneSubjects, nullptr, nullptr, dataPath, "", nullptr, nullptr);
+        printReport(dataPath.c_str(), rootN);
     }
     setLogSink(nullptr);
     TheProject::cleanUp();
     glfwTerminate();
-    return 0;
+    return messagesN > 0 ? exitMessagesLogged : exitNothingLogged;
 }

@@ -1,0 +1,127 @@
+// ElementTag: the "element" tag, which adds a scene subject to the model being loaded: a sub-model read
+// from its own file (or copied from an earlier load of it), or an empty subject that takes the geometry
+// of the tags up to its "/element"; then names it, links it within the model, places and scales it.
+// It leans on loadModel and "/element" (ModelLoader.cpp) and on TheProject::newSceneSubj for the subjects.
+#include "model/ModelLoader.h"
+
+#include <string>
+#include <vector>
+
+#include "app/Math3D.h"
+#include "app/SceneSubj.h"
+#include "app/TheProject.h"
+#include "builder/ModelBuilder.h"
+#include "model/Material.h"
+
+// ---- helpers ----
+
+// The subject of that number, or null when the number names no subject of the list.
+static SceneSubj* subjectAt(std::vector<SceneSubj*>* pSubjs, int subjN) {
+    if (pSubjs == nullptr || subjN < 0 || subjN >= static_cast<int>(pSubjs->size()))
+        return nullptr;
+    return (*pSubjs)[subjN];
+}
+
+// Appends a subject of the class with no file of its own: a model of one subject. Its index, -1 when the
+// class names none (newSceneSubj logs it).
+static int addEmptySubject(std::vector<SceneSubj*>* pSubjs, std::vector<DrawJob*>* pDrawJobs,
+                           const std::string& className) {
+    int subjN = static_cast<int>(pSubjs->size());
+    SceneSubj* pSubj = TheProject::newSceneSubj(className, "", pSubjs, pDrawJobs);
+    if (pSubj == nullptr)
+        return -1;
+    pSubj->totalElements = 1;
+    pSubj->totalNativeElements = 1;
+    return subjN;
+}
+
+// The nearest subject before elementN, down to firstN, whose name is exactly the text: its distance back
+// from elementN, or 0 (no link) when none is. Missing entries are passed over.
+static int distanceBackToName(std::vector<SceneSubj*>* pSubjs, const std::string& name, int elementN, int firstN) {
+    for (int subjN = elementN - 1; subjN >= firstN; subjN--) {
+        const SceneSubj* pSubj = subjectAt(pSubjs, subjN);
+        if (pSubj != nullptr && name == pSubj->name)
+            return elementN - subjN;
+    }
+    return 0;
+}
+
+// Reads the three values of the attribute allName, then each of the single ones over its own value.
+static void readTriple(float* values, const std::string& tag, const char* allName, const char* const oneNames[3]) {
+    XMLparser::getFloatArray(values, 3, allName, tag);
+    for (int i = 0; i < 3; i++)
+        XMLparser::setFloatValue(&values[i], oneNames[i], tag);
+}
+
+// ---- the tag ----
+
+// <element="wheel.txt" class=CarWheel name=wheelFL attachTo=body headTo=.. pxyz=.. px=.. axyz=.. ax=..
+//          noShadow opaque scale=.. />  a new subject: the file as a sub-model, or without one an empty
+// subject that owns the geometry of the tags up to </element>
+int ModelLoader::processTag_element() {
+    std::string file = getStringValue("element", currentTag);
+    std::string className = getStringValue("class", currentTag);
+    int elementN = -1;
+    if (pSubjs != nullptr && !file.empty())
+        elementN = loadModel(pSubjs, pDrawJobs, pBuffersIds, resolvePath(this, file), className, pProgressBar,
+                             pRootModelBuilder);
+    else if (pSubjs != nullptr)
+        elementN = addEmptySubject(pSubjs, pDrawJobs, className);
+    SceneSubj* pElement = subjectAt(pSubjs, elementN);
+    // An open tag saves the current subject whatever came of it, so that its "/element" always returns
+    // here. Only an empty subject that was made takes the geometry that follows: a sub-model has its own,
+    // and a subject that was not made must leave it to the current one.
+    if (!closedTag) {
+        pModelBuilder->subjNumbersStack.push_back(pModelBuilder->usingSubjN);
+        if (pElement != nullptr && file.empty())
+            pModelBuilder->useSubjN(elementN);
+    }
+    if (pElement == nullptr)
+        return logTagError(__func__, "no subject made, element skipped");
+
+    if (copyText(pElement->name, sizeof(pElement->name), getStringValue("name", currentTag)) == 0)
+        logTagError(__func__, "name cut to 31 characters");
+
+    // The model's root is the first subject its builder stamped; a loader that was given no subject
+    // (or one past the list) has no root to link to, and then the whole list before the element is searched.
+    const std::vector<int>& usedSubjNs = pModelBuilder->subjNumbersList;
+    int modelRootN = usedSubjNs.empty() ? -1 : usedSubjNs[0];
+    bool rootBefore = modelRootN < elementN && subjectAt(pSubjs, modelRootN) != nullptr;
+    int firstN = rootBefore ? modelRootN : 0;
+    std::string attachTo = getStringValue("attachTo", currentTag);
+    if (attachTo.empty()) {
+        if (rootBefore)
+            pElement->d2parent = elementN - modelRootN;
+    } else {
+        int d2parent = distanceBackToName(pSubjs, attachTo, elementN, firstN);
+        if (d2parent > 0)
+            pElement->d2parent = d2parent;
+    }
+    std::string headTo = getStringValue("headTo", currentTag);
+    if (!headTo.empty()) {
+        int d2headTo = distanceBackToName(pSubjs, headTo, elementN, firstN);
+        if (d2headTo > 0)
+            pElement->d2headTo = d2headTo;
+    }
+
+    static const char* const posNames[3] = {"px", "py", "pz"};
+    static const char* const angleNames[3] = {"ax", "ay", "az"};
+    float pos[3] = {0, 0, 0};
+    readTriple(pos, currentTag, "pxyz", posNames);
+    for (int i = 0; i < 3; i++)
+        pElement->ownCoords.pos[i] = pos[i];
+    float angles[3] = {0, 0, 0};
+    readTriple(angles, currentTag, "axyz", angleNames);
+    pElement->ownCoords.setDegrees(angles[0], angles[1], angles[2]);
+    // setDegrees leaves the matrix alone when the angles equal the stored ones; derive it in any case.
+    quaternionToMatrix(pElement->ownCoords.rotationMatrix, pElement->ownCoords.quaternion);
+
+    if (varExists("noShadow", currentTag))
+        pElement->castsShadow = 0;
+    if (varExists("opaque", currentTag))
+        pElement->transparencyKind = 0;
+    float scale = 1;
+    if (setFloatValue(&scale, "scale", currentTag))
+        pElement->scaleMe(scale);
+    return 1;
+}
