@@ -6,6 +6,8 @@
 #include "builder/ModelBuilder1base.h"
 
 #include <cstring>
+#include <map>
+#include <utility>
 
 #include "app/Diagnostics.h"
 #include "app/GLplatform.h"
@@ -203,16 +205,34 @@ static void deleteCopies(std::vector<Record*>* pCopies) {
     pCopies->clear();
 }
 
-// Copies the untaken triangles of the subject and material into the batch, renumbered to the vertex
-// copies; a triangle naming a vertex outside the batch (sourceVertexNs: builder index of each copy) is
-// taken but not copied.
-static void copyTrianglesOfBatch(ModelBuilder1base* pMB, int subjN, int materialN,
+// The vertices and triangles of one subject and material, by their indices in the builder, in list order.
+struct MeshBucket {
+    std::vector<int> vertexNs;
+    std::vector<int> triangleNs;
+};
+
+// Sorts the builder's records into buckets by subject and material in one pass over each list, so that
+// building the jobs costs the size of the mesh, not its size times the subjects and materials.
+static std::map<std::pair<int, int>, MeshBucket> sortIntoBuckets(const ModelBuilder1base* pMB) {
+    std::map<std::pair<int, int>, MeshBucket> buckets;
+    for (size_t vN = 0; vN < pMB->vertices.size(); vN++) {
+        const Vertex* pVertex = pMB->vertices[vN];
+        buckets[{pVertex->subjN, pVertex->materialN}].vertexNs.push_back(static_cast<int>(vN));
+    }
+    for (size_t tN = 0; tN < pMB->triangles.size(); tN++) {
+        const Triangle* pTriangle = pMB->triangles[tN];
+        buckets[{pTriangle->subjN, pTriangle->materialN}].triangleNs.push_back(static_cast<int>(tN));
+    }
+    return buckets;
+}
+
+// Copies the bucket's triangles into the batch, renumbered to the vertex copies; a triangle naming a vertex
+// outside the batch (sourceVertexNs: builder index of each copy) is left out.
+static void copyTrianglesOfBatch(ModelBuilder1base* pMB, const std::vector<int>& triangleNs,
                                  const std::vector<int>& sourceVertexNs, std::vector<Triangle*>* pBatch) {
     int verticesN = static_cast<int>(pMB->vertices.size());
-    for (Triangle* pTriangle : pMB->triangles) {
-        if (pTriangle->flag != 0 || pTriangle->subjN != subjN || pTriangle->materialN != materialN)
-            continue;
-        pTriangle->flag = 1;
+    for (int triangleN : triangleNs) {
+        const Triangle* pTriangle = pMB->triangles[triangleN];
         int batchIdx[3] = {-1, -1, -1};
         bool inBatch = true;
         for (int i = 0; i < 3 && inBatch; i++) {
@@ -232,21 +252,18 @@ static void copyTrianglesOfBatch(ModelBuilder1base* pMB, int subjN, int material
 
 // The jobs of one subject and material: one per finished line, then one for the rest with the triangles.
 // Returns the number of jobs attempted.
-static int buildJobsOfMaterial(ModelBuilder1base* pMB, int subjN, int materialN, std::vector<DrawJob*>* pDrawJobs,
-                               std::vector<unsigned int>* pBuffersIds) {
+static int buildJobsOfMaterial(ModelBuilder1base* pMB, int materialN, const MeshBucket& bucket,
+                               std::vector<DrawJob*>* pDrawJobs, std::vector<unsigned int>* pBuffersIds) {
     Material* pMt = pMB->materialsList[materialN];
     int attemptsN = 0;
     std::vector<Vertex*> vertexBatch;
     std::vector<Triangle*> triangleBatch;
     std::vector<int> sourceVertexNs;
-    for (size_t vN = 0; vN < pMB->vertices.size(); vN++) {
+    for (int vN : bucket.vertexNs) {
         Vertex* pVertex = pMB->vertices[vN];
-        if (pVertex->flag != 0 || pVertex->subjN != subjN || pVertex->materialN != materialN)
-            continue;
         pVertex->altN = static_cast<int>(vertexBatch.size());
         vertexBatch.push_back(new Vertex(*pVertex));
-        sourceVertexNs.push_back(static_cast<int>(vN));
-        pVertex->flag = 1;
+        sourceVertexNs.push_back(vN);
         if (pVertex->lineMark > 0) {
             ModelBuilder1base::buildSingleDrawJob(pDrawJobs, pBuffersIds, pMt, &vertexBatch, &triangleBatch);
             attemptsN++;
@@ -256,7 +273,7 @@ static int buildJobsOfMaterial(ModelBuilder1base* pMB, int subjN, int materialN,
     }
     if (vertexBatch.empty())
         return attemptsN;
-    copyTrianglesOfBatch(pMB, subjN, materialN, sourceVertexNs, &triangleBatch);
+    copyTrianglesOfBatch(pMB, bucket.triangleNs, sourceVertexNs, &triangleBatch);
     ModelBuilder1base::buildSingleDrawJob(pDrawJobs, pBuffersIds, pMt, &vertexBatch, &triangleBatch);
     deleteCopies(&vertexBatch);
     deleteCopies(&triangleBatch);
@@ -266,15 +283,15 @@ static int buildJobsOfMaterial(ModelBuilder1base* pMB, int subjN, int materialN,
 // Every job of the model, subject by subject and material by material. Returns the number attempted.
 static int buildJobsPerSubjectAndMaterial(ModelBuilder1base* pMB, std::vector<SceneSubj*>* pSubjs,
                                           std::vector<DrawJob*>* pDrawJobs, std::vector<unsigned int>* pBuffersIds) {
-    for (Vertex* pVertex : pMB->vertices)
-        pVertex->flag = 0;
-    for (Triangle* pTriangle : pMB->triangles)
-        pTriangle->flag = 0;
+    std::map<std::pair<int, int>, MeshBucket> buckets = sortIntoBuckets(pMB);
     int attemptsN = 0;
     for (int subjN : pMB->subjNumbersList) {
         int startN = static_cast<int>(pDrawJobs->size());
-        for (int materialN = 0; materialN < static_cast<int>(pMB->materialsList.size()); materialN++)
-            attemptsN += buildJobsOfMaterial(pMB, subjN, materialN, pDrawJobs, pBuffersIds);
+        for (int materialN = 0; materialN < static_cast<int>(pMB->materialsList.size()); materialN++) {
+            auto found = buckets.find({subjN, materialN});
+            if (found != buckets.end())
+                attemptsN += buildJobsOfMaterial(pMB, materialN, found->second, pDrawJobs, pBuffersIds);
+        }
         SceneSubj* pSubj = subjectAt(pSubjs, subjN);
         if (pSubj != nullptr) {
             pSubj->djStartN = startN;

@@ -19,7 +19,6 @@
 // "Before merging" counts the lists of every builder of the model (its sub-models have their own) as
 // their draw jobs were built; "after merging" counts what the model's draw jobs hold.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -79,9 +78,7 @@ static std::string dataRoot(const std::string& rootFolder) {
         size_t endN = rootFolder.find_last_not_of('/');
         return (endN == std::string::npos) ? "" : rootFolder.substr(0, endN + 1);
     }
-    char executable[4096];
-    ssize_t length = readlink("/proc/self/exe", executable, sizeof(executable) - 1);
-    return folderOfExecutable(std::string(executable, length < 0 ? 0 : static_cast<size_t>(length)));
+    return executableFolder();
 }
 
 // Reads the command line into the options. 1 done; -1 bad usage (the fault and the usage on stderr).
@@ -112,21 +109,6 @@ static int readOptions(Options* pOptions, int argc, char** argv) {
         return 1;
     std::fprintf(stderr, "modelcheck: %s\n%s", fault, usageText);
     return -1;
-}
-
-// A hidden window gives the GL context that shaders, textures and buffers need.
-static bool openHiddenContext() {
-    if (!glfwInit())
-        return false;
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 2);
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    mainWindow = glfwCreateWindow(640, 480, "modelcheck", nullptr, nullptr);
-    if (mainWindow == nullptr)
-        return false;
-    glfwMakeContextCurrent(mainWindow);
-    gladLoadGLES2(reinterpret_cast<GLADloadfunc>(glfwGetProcAddress));
-    return true;
 }
 
 // The value as printed with two decimals, without the "-0.00" of tiny negatives.
@@ -222,7 +204,8 @@ int main(int argc, char** argv) {
     Options options;
     if (readOptions(&options, argc, argv) < 0)
         return exitBadUsage;
-    if (!openHiddenContext()) {
+    // A hidden window gives the GL context that shaders, textures and buffers need.
+    if (openHiddenWindow("modelcheck") < 0) {
         std::fprintf(stderr, "modelcheck: no display for a GL context (try scripts/with_display.sh)\n");
         return exitNoGLContext;
     }
