@@ -24,7 +24,8 @@ public:
 
     // Builds the named face of the shape with the generator its type begins with ("box", "cylinder", "cap",
     // "cone"). Either rectangle may be null (that layer's texture coordinates are not written).
-    // 1 done, -1 when the type names no generator (nothing built).
+    // 1 done, 0 nothing to build (no size, no sections, an unknown box face), -1 when the type names no
+    // generator or the model has no room for the face (nothing built; refusals are logged).
     int buildShapeFace(const std::string& faceName, const VirtualShape* pVS, const TexCoordsRect* pTC,
                        const TexCoordsRect* pTC2nm);
     // One face of a box ("front", "back", "left", "right", "top", "bottom", by the text's beginning), flat
@@ -32,7 +33,7 @@ public:
     int buildBoxFace(const std::string& faceName, const VirtualShape* pVS, const TexCoordsRect* pTC,
                      const TexCoordsRect* pTC2nm);
     // A flat face of width x height in sectX x sectY sections at z = extF, normals (0, 0, 1), the diagonals
-    // alternating like a chessboard. 1 done, 0 nothing built (no size or no sections).
+    // alternating like a chessboard. 1 done, 0 nothing built (no size or no sections), -1 no room (logged).
     int buildFlatFace(const VirtualShape* pVS);
     // Lays planar texture coordinates over the current group as over the named face of a box. 1 done, 0 none.
     int setGroupTexCoords(const std::string& faceName, const TexCoordsRect* pTC, const TexCoordsRect* pTC2nm);
@@ -72,3 +73,10 @@ public:
 // rectangle (either may be null). 1 done, 0 when both rectangles are null.
 int setPlanarTexCoords(std::vector<Vertex*>* pVertices, const std::string& faceName, const TexCoordsRect* pTC,
                        const TexCoordsRect* pTC2nm, int firstN = 0);
+
+// How many vertices buildFlatFace, buildCylinderWall and buildCap add for the record, counted in 64 bits
+// so that no section count can overflow them; 0 when they build nothing (no size, or a section count
+// below 1). A tank face adds up its parts with these before it builds the first one.
+int64_t flatFaceVerticesN(const VirtualShape* pVS);
+int64_t cylinderWallVerticesN(const VirtualShape* pVS);
+int64_t capVerticesN(const VirtualShape* pVS);
