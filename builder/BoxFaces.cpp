@@ -160,18 +160,21 @@ bool ModelBuilder::checkRoomFor(const char* operationName, int64_t n) {
     return false;
 }
 
-// Dispatches by the type's beginning. Returns the generator's result (1 built, 0 nothing to build,
-// -1 no room), or -1 when the type names no generator (nothing built).
+// Dispatches by the type's beginning. 1 built, 0 nothing built (nothing to build, or no room: the generator
+// logged it), -1 when the type names no generator (nothing built), so that -1 always means a wrong type.
 int ModelBuilder::buildShapeFace(const std::string& faceName, const VirtualShape* pVS, const TexCoordsRect* pTC,
                                  const TexCoordsRect* pTC2nm) {
     if (pVS == nullptr)
         return -1;
     std::string type = typeOf(pVS);
+    int result = -1;
     if (beginsWith(type, "box"))
-        return buildBoxFace(faceName, pVS, pTC, pTC2nm);
-    if (beginsWith(type, "cylinder") || beginsWith(type, "cap") || beginsWith(type, "cone"))
-        return buildCylinderFace(faceName, pVS, pTC, pTC2nm);
-    return -1;
+        result = buildBoxFace(faceName, pVS, pTC, pTC2nm);
+    else if (beginsWith(type, "cylinder") || beginsWith(type, "cap") || beginsWith(type, "cone"))
+        result = buildCylinderFace(faceName, pVS, pTC, pTC2nm);
+    else
+        return -1;
+    return result < 0 ? 0 : result;
 }
 
 // Builds the face in its own group. 1 built, 0 an empty group (unknown face or nothing to build), -1 no room.

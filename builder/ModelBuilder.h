@@ -24,8 +24,8 @@ public:
 
     // Builds the named face of the shape with the generator its type begins with ("box", "cylinder", "cap",
     // "cone"). Either rectangle may be null (that layer's texture coordinates are not written).
-    // 1 done, 0 nothing to build (no size, no sections, an unknown box face), -1 when the type names no
-    // generator or the model has no room for the face (nothing built; refusals are logged).
+    // 1 done, 0 nothing built (no size, no sections, an unknown box face, or no room for the face: logged),
+    // -1 when the type names no generator (nothing built).
     int buildShapeFace(const std::string& faceName, const VirtualShape* pVS, const TexCoordsRect* pTC,
                        const TexCoordsRect* pTC2nm);
     // One face of a box ("front", "back", "left", "right", "top", "bottom", by the text's beginning), flat

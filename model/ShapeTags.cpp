@@ -25,6 +25,8 @@ static void turnCurrentGroupInsideOut(ModelBuilder* pMB) {
     flipTriangles(&pMB->triangles, gt.fromTriangleN);
     for (size_t vertexN = gt.fromVertexN; vertexN < pMB->vertices.size(); vertexN++) {
         Vertex* pVertex = pMB->vertices[vertexN];
+        if (pVertex->flag < 0)
+            continue;
         for (int axisN = 0; axisN < 3; axisN++)
             pVertex->aNormal[axisN] = -pVertex->aNormal[axisN];
     }

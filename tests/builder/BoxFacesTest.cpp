@@ -336,8 +336,9 @@ TEST_F(BoxFaces, faceWithoutSectionsOrTooManyBuildsNothing) {
         box.sectX = c.sectX;
         box.sectY = c.sectY;
         LogCapture capture;
-        EXPECT_EQ(builder.buildShapeFace("front", &box, nullptr, nullptr), c.result);
-        EXPECT_EQ(capture.text(), c.message);
+        EXPECT_EQ(builder.buildBoxFace("front", &box, nullptr, nullptr), c.result);
+        EXPECT_EQ(builder.buildShapeFace("front", &box, nullptr, nullptr), 0);  // -1 stays for a wrong type
+        EXPECT_EQ(capture.text(), std::string(c.message) + c.message);
         EXPECT_TRUE(builder.vertices.empty());
         EXPECT_TRUE(builder.triangles.empty());
         EXPECT_TRUE(groupsAreBalanced());

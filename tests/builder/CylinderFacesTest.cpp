@@ -282,7 +282,7 @@ TEST(CylinderFaces, surfacesWithoutSectionsOrTooManyBuildNothing) {
         shape.sectR = c.sectR;
         shape.sectZ = c.sectZ;
         LogCapture capture;
-        EXPECT_EQ(builder.buildShapeFace(c.face, &shape, nullptr, nullptr), c.result);
+        EXPECT_EQ(builder.buildCylinderFace(c.face, &shape, nullptr, nullptr), c.result);
         EXPECT_EQ(capture.text(), c.message);
         EXPECT_TRUE(builder.vertices.empty());
         EXPECT_TRUE(builder.triangles.empty());
