@@ -200,6 +200,7 @@ TEST_F(ShapeTagsTextures, pixelRectanglesMeasureAgainstTheMaskOrTheColourTexture
         {"xywh=50,0,100,50 flip=h", {0.75f, 0}, {0.25f, 0.5f}},
         {"xywh_GL=0.5,0.5,0.25,0.5", {0.5f, 0.5f}, {0.75f, 1}},
         {"xywh_GL=0,0,1,1 flip=180", {1, 1}, {0, 0}},
+        {"xywh_GL=0,0,1,1 flip=180180", {1, 1}, {0, 0}},  // a flip code longer than its 3 characters is cut
     };
     for (const RectCase& c : cases) {
         SCOPED_TRACE(c.attrs);

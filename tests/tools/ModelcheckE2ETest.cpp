@@ -210,6 +210,12 @@ TEST_F(Modelcheck, countsOfTheMeshBeforeAndAfterMerging) {
          "<element=\"w.txt\"/>\n<element=\"w.txt\"/>\n",
          "<mt_type=phong uColor=#00ff00/>\n<line><ring sectR=2 whl=2,2,0/></line>\n",
          "  before merging: 7 vertices, 0 triangles; after merging: 7 vertices, 0 indices"},
+        {"a box: four corners a face, none shared, since each face has its own normal",
+         "<mt_type=phong uColor=#ff0000/>\n<vs=box whl=2,1,4/>\n<a=front,back,left,right,top,bottom/>\n", nullptr,
+         "  before merging: 24 vertices, 12 triangles; after merging: 24 vertices, 36 indices"},
+        {"a cylinder wall without texture: its seam's two columns merge",
+         "<mt_type=phong uColor=#ff0000/>\n<vs=cylinder whl=2,2,3 sectR=4/>\n<a=wrap/>\n", nullptr,
+         "  before merging: 10 vertices, 8 triangles; after merging: 8 vertices, 24 indices"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
