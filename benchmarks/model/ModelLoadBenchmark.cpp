@@ -13,6 +13,7 @@
 #include "render/DrawJob.h"
 #include "render/Shader.h"
 #include "render/UISubj.h"
+#include "tests/support/LoadListsGLTest.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempAppRoot.h"
 
@@ -44,19 +45,6 @@ bool prepareGL() {
     return state > 0;
 }
 
-// Frees what one load made.
-void freeLoad(std::vector<SceneSubj*>* pSubjs, std::vector<DrawJob*>* pDrawJobs, std::vector<unsigned int>* pBuffers) {
-    for (SceneSubj* pSubj : *pSubjs)
-        delete pSubj;
-    for (DrawJob* pDrawJob : *pDrawJobs)
-        delete pDrawJob;
-    for (unsigned int bufferId : *pBuffers)
-        glDeleteBuffers(1, &bufferId);
-    pSubjs->clear();
-    pDrawJobs->clear();
-    pBuffers->clear();
-}
-
 void loadCopiesOfTheCar(benchmark::State& state) {
     if (!prepareGL()) {
         state.SkipWithError("no display for a GL context");
@@ -67,14 +55,13 @@ void loadCopiesOfTheCar(benchmark::State& state) {
     TempAppRoot root;
     root.linkFolder("/dt/models/cars", shippedData + "/models/cars");
     root.writeFile("/dt/models/bench/copies.txt", copiesModel(copiesN));
-    std::vector<SceneSubj*> subjs;
-    std::vector<DrawJob*> drawJobs;
-    std::vector<unsigned int> buffers;
+    LoadLists lists;
     LogCapture quiet;
     for (auto _ : state) {
-        ModelLoader::loadModel(&subjs, &drawJobs, &buffers, "/dt/models/bench/copies.txt", "", nullptr, nullptr);
+        ModelLoader::loadModel(&lists.subjs, &lists.jobs, &lists.buffers, "/dt/models/bench/copies.txt", "", nullptr,
+                               nullptr);
         state.PauseTiming();
-        freeLoad(&subjs, &drawJobs, &buffers);
+        lists.release();
         state.ResumeTiming();
     }
     state.counters["copies"] = copiesN;

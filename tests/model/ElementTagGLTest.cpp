@@ -9,7 +9,7 @@
 #include "model/ModelLoader.h"
 #include "render/DrawJob.h"
 #include "tests/support/LogCapture.h"
-#include "tests/support/ShippedShadersGLTest.h"
+#include "tests/support/LoadListsGLTest.h"
 #include "tests/support/TempAppRoot.h"
 
 namespace {
@@ -17,23 +17,12 @@ namespace {
 const char* const modelPath = "/dt/models/x/a.txt";
 
 // Lists of the test's own, emptied after each test; the programs' shaders for the draw jobs.
-class ElementTagGL : public ShippedShadersGLTest {
+class ElementTagGL : public LoadListsGLTest {
 protected:
-    void TearDown() override {
-        for (SceneSubj* pSubj : subjs)
-            delete pSubj;
-        for (DrawJob* pJob : jobs)
-            delete pJob;
-        if (!buffers.empty())
-            glDeleteBuffers(static_cast<GLsizei>(buffers.size()), buffers.data());
-    }
     int loadModel() { return ModelLoader::loadModel(&subjs, &jobs, &buffers, modelPath, "", nullptr, nullptr); }
 
     TempAppRoot root;
     LogCapture log;
-    std::vector<SceneSubj*> subjs;
-    std::vector<DrawJob*> jobs;
-    std::vector<unsigned int> buffers;
 };
 
 TEST_F(ElementTagGL, eachSubjectDrawsTheJobsOfItsOwnGeometry) {

@@ -10,43 +10,31 @@
 #include "app/TheProject.h"
 #include "builder/ModelBuilder.h"
 #include "model/ModelLoader.h"
+#include "model/Material.h"
 #include "tests/support/LogCapture.h"
-#include "tests/support/TempAppRoot.h"
+#include "tests/support/ModelFileTest.h"
 
 namespace {
 
-const char* const modelPath = "/dt/models/x/a.txt";
+const char* const modelPath = ModelFileTest::modelPath;
 const char* const subModelPath = "/dt/models/x/w.txt";
 
-// A model being loaded: its root subject (number 0) and a builder with its root group open, as loadModel
-// makes them. The rings in the fixtures have no material, so nothing here needs draw jobs.
-class ElementTagTest : public ::testing::Test {
+// A model being loaded: its root subject (number 0, loaded from the model file) and a builder with its
+// root group open, as loadModel makes them. The rings in the fixtures have no material, so nothing here
+// needs draw jobs.
+class ElementTagTest : public ModelFileTest {
 protected:
     void SetUp() override {
-        builder.lockGroup();
-        TheProject::newSceneSubj("", modelPath, &subjs, nullptr);
-    }
-    void TearDown() override {
-        for (SceneSubj* pSubj : subjs)
-            delete pSubj;
+        ModelFileTest::SetUp();
+        copyText(subjs[0]->source, sizeof(subjs[0]->source), modelPath);
     }
 
-    // Writes the model file and runs all its tags for the subject number against the builder (the
-    // fixture's when none is given).
-    void load(const std::string& text, int subjN = 0, ModelBuilder* pMB = nullptr) {
-        root.writeFile(modelPath, text);
-        ModelLoader loader(&subjs, nullptr, nullptr, subjN, nullptr, pMB != nullptr ? pMB : &builder, modelPath,
-                           nullptr);
-        while (loader.nextTag())
-            loader.processTag();
-    }
     // Deletes every subject but the model's root.
     void keepOnlyTheRoot() {
         for (size_t subjN = 1; subjN < subjs.size(); subjN++)
             delete subjs[subjN];
         subjs.resize(1);
     }
-    std::string full(const std::string& dataPath) const { return root.rootPath + dataPath; }
     // The message the element tag logs when it skips or cuts part of its tag.
     std::string logged(const std::string& what, const std::string& tag) const {
         return "ERROR in ModelLoader::processTag_element: " + what + ", tag " + tag + "\n   file " +
@@ -64,11 +52,6 @@ protected:
         EXPECT_NEAR(values[1], y, 1e-5f);
         EXPECT_NEAR(values[2], z, 1e-5f);
     }
-
-    TempAppRoot root;
-    LogCapture log;
-    std::vector<SceneSubj*> subjs;
-    ModelBuilder builder;
 };
 
 // ---- empty subjects ----
@@ -279,7 +262,8 @@ TEST_F(ElementTagTest, elementWhoseSubjectCannotBeMadeIsSkippedAndKeepsTheGeomet
         caseBuilder.lockGroup();
         // inside an open element "door" (subject 1): the failed element, a ring, its close when open,
         // a ring, the door's close, a ring of the root
-        load("<element name=door>\n" + c.tag + "\n<ring whl=2/>\n" + (c.open ? "</element>\n" : "") +
+        load(modelPath,
+             "<element name=door>\n" + c.tag + "\n<ring whl=2/>\n" + (c.open ? "</element>\n" : "") +
                  "<ring whl=2/>\n</element>\n<ring whl=2/>\n",
              0, &caseBuilder);
         ASSERT_EQ(subjs.size(), 2u);
@@ -321,7 +305,7 @@ TEST_F(ElementTagTest, loaderWhoseRootNamesNoSubjectLinksOnlyByName) {
         SCOPED_TRACE(subjN);
         ModelBuilder caseBuilder;
         caseBuilder.lockGroup();
-        load("<element name=a/>\n<element name=b attachTo=a/>\n", subjN, &caseBuilder);
+        load(modelPath, "<element name=a/>\n<element name=b attachTo=a/>\n", subjN, &caseBuilder);
         ASSERT_EQ(subjs.size(), 3u);
         EXPECT_EQ(subjs[1]->d2parent, 0);
         EXPECT_EQ(subjs[2]->d2parent, 1);

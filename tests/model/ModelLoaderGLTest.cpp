@@ -11,7 +11,7 @@
 #include "render/ProgressBar.h"
 #include "render/Shader.h"
 #include "render/UISubj.h"
-#include "tests/support/ShippedShadersGLTest.h"
+#include "tests/support/LoadListsGLTest.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempAppRoot.h"
 
@@ -20,16 +20,8 @@ namespace {
 const char* const modelPath = "/dt/models/x/a.txt";
 
 // Lists of the test's own, emptied after each test; the programs' shaders for the draw jobs.
-class ModelLoaderGL : public ShippedShadersGLTest {
+class ModelLoaderGL : public LoadListsGLTest {
 protected:
-    void TearDown() override {
-        for (SceneSubj* pSubj : subjs)
-            delete pSubj;
-        for (DrawJob* pJob : jobs)
-            delete pJob;
-        if (!buffers.empty())
-            glDeleteBuffers(static_cast<GLsizei>(buffers.size()), buffers.data());
-    }
 
     // Appends a draw job whose box spans the two corners.
     void addJob(float x0, float y0, float z0, float x1, float y1, float z1) {
@@ -50,9 +42,6 @@ protected:
     }
 
     TempAppRoot root;
-    std::vector<SceneSubj*> subjs;
-    std::vector<DrawJob*> jobs;
-    std::vector<unsigned int> buffers;
 };
 
 TEST_F(ModelLoaderGL, mergedBoxIsTheUnionOfTheRangeWithCentreAndHalfSize) {

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/GLplatform.h"
 #include "app/SceneSubj.h"
 #include "builder/ModelBuilder.h"
 #include "data/FileLoader.h"
@@ -18,26 +17,14 @@
 #include "model/ModelLoader.h"
 #include "render/DrawJob.h"
 #include "tests/support/LogCapture.h"
-#include "tests/support/ShippedShadersGLTest.h"
+#include "tests/support/LoadListsGLTest.h"
 #include "tests/support/TempAppRoot.h"
 
 namespace {
 
 // What one load made: its builder (root group open, as loadModel makes it) and the lists it filled.
-struct LoadResult {
+struct LoadResult : public LoadLists {
     ModelBuilder builder;
-    std::vector<SceneSubj*> subjs;
-    std::vector<DrawJob*> drawJobs;
-    std::vector<unsigned int> buffersIds;
-
-    ~LoadResult() {
-        for (SceneSubj* pSubj : subjs)
-            delete pSubj;
-        for (DrawJob* pDrawJob : drawJobs)
-            delete pDrawJob;
-        for (unsigned int bufferId : buffersIds)
-            glDeleteBuffers(1, &bufferId);
-    }
 };
 
 // Loads the data path into the result's builder, with the ranged walks or the reference walk.
@@ -49,7 +36,7 @@ void loadInto(LoadResult* pResult, const std::string& dataPath, bool walkWholeLi
     pRoot->pSubjs = &pResult->subjs;
     pResult->subjs.push_back(pRoot);
     {
-        ModelLoader loader(&pResult->subjs, &pResult->drawJobs, &pResult->buffersIds, 0, nullptr, &pResult->builder,
+        ModelLoader loader(&pResult->subjs, &pResult->jobs, &pResult->buffers, 0, nullptr, &pResult->builder,
                            dataPath, nullptr);
         while (loader.nextTag())
             loader.processTag();

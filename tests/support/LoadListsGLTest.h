@@ -1,0 +1,27 @@
+// LoadLists: the subject, draw-job and buffer lists of a load of the test's own (not the program-wide
+// ones), freed with everything in them; and LoadListsGLTest, a GL fixture that owns one set per test,
+// loading into them with the programs' shaders.
+#pragma once
+
+#include <vector>
+
+#include "tests/support/ShippedShadersGLTest.h"
+
+class DrawJob;
+class SceneSubj;
+
+struct LoadLists {
+    std::vector<SceneSubj*> subjs;
+    std::vector<DrawJob*> jobs;
+    std::vector<unsigned int> buffers;
+
+    LoadLists() = default;
+    LoadLists(const LoadLists&) = delete;
+    LoadLists& operator=(const LoadLists&) = delete;
+    // Deletes every subject and draw job and the GL buffers.
+    ~LoadLists() { release(); }
+    // Deletes every subject and draw job and the GL buffers, and empties the lists.
+    void release();
+};
+
+class LoadListsGLTest : public ShippedShadersGLTest, public LoadLists {};
