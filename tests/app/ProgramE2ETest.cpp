@@ -19,6 +19,8 @@ protected:
 // Generous: a sanitizer build on a loaded machine starts slowly.
 static const int startMillis = 30000;
 static const int exitMillis = 30000;
+// The least share of the window a solid model covers: the models drawn in outlines covered under a tenth.
+static const float minSolidShare = 0.15f;
 
 TEST_P(ProgramRun, opens640x480WindowAndEscapeEndsItWithCodeZero) {
     std::unique_ptr<Display, int (*)(Display*)> display(openDriverDisplay(), XCloseDisplay);
@@ -58,7 +60,16 @@ static int countDifferentPixels(const std::vector<unsigned char>& a, const std::
     return differentN;
 }
 
-TEST_P(ProgramRun, showsItsModelTurning) {
+// The share of the picture's pixels that are not the black background.
+static float drawnShare(const std::vector<unsigned char>& rgb) {
+    int drawnN = 0;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+        if (rgb[i] + rgb[i + 1] + rgb[i + 2] > 24)
+            drawnN++;
+    return rgb.empty() ? 0 : static_cast<float>(drawnN) / static_cast<float>(rgb.size() / 3);
+}
+
+TEST_P(ProgramRun, showsItsSolidModelTurning) {
     std::unique_ptr<Display, int (*)(Display*)> display(openDriverDisplay(), XCloseDisplay);
     Display* pDisplay = display.get();
     ASSERT_NE(pDisplay, nullptr) << "end-to-end tests need a display (scripts/with_display.sh)";
@@ -67,6 +78,8 @@ TEST_P(ProgramRun, showsItsModelTurning) {
     ASSERT_NE(window, 0u);
     std::vector<unsigned char> first = waitForScene(pDisplay, window, startMillis);
     ASSERT_FALSE(first.empty()) << GetParam() << " never showed its scene";
+    // Solid surfaces cover far more of the picture than the outlines of the same model would.
+    EXPECT_GT(drawnShare(first), minSolidShare) << "the model is drawn solid, not as an outline";
     std::this_thread::sleep_for(std::chrono::seconds(1));
     std::vector<unsigned char> second;
     int width = 0, height = 0;
