@@ -226,6 +226,7 @@ int TheProject::cleanUp() {
         delete pAdjust;
     appMaterialAdjustsList.clear();
     Texture::cleanUp();
+    depthMapTexN = -1;  // its texture is gone: a texture loaded later must not be taken for it
     cleanUpShaders();
     cleanUpDrawJobs();
     cleanUpGLBuffers();

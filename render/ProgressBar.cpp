@@ -11,7 +11,12 @@
 #include "data/FileLoader.h"
 #include "render/DrawJob.h"
 
-// Reads the stored step count. 1 done, -1 when the file is missing or too short.
+// A stored count outside these bounds is no count a load has taken (a corrupt file): the bar then starts
+// from its default, and halving towards the real count cannot overflow.
+static const int minStoredSteps = 1;
+static const int maxStoredSteps = 100000;
+
+// Reads the stored step count. 1 done, -1 when the file is missing, too short or out of bounds.
 static int readStepCount(const char* path, int* pCount) {
     FILE* pFile = std::fopen(path, "r");
     if (pFile == nullptr)
@@ -21,13 +26,18 @@ static int readStepCount(const char* path, int* pCount) {
     std::fclose(pFile);
     if (readN != 4)
         return -1;
-    *pCount = static_cast<int>(bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<unsigned>(bytes[3]) << 24));
+    int count = static_cast<int>(bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<unsigned>(bytes[3]) << 24));
+    if (count < minStoredSteps || count > maxStoredSteps)
+        return -1;
+    *pCount = count;
     return 1;
 }
 
-// Writes the step count, creating the folders on the way. 1 done, -1 logged.
+// Writes the step count, creating the folders on the way. 1 done, -1 logged once (by makeDirs when a
+// folder cannot be made, else here).
 static int writeStepCount(const char* path, int count) {
-    makeDirs(path);
+    if (makeDirs(path) < 0)
+        return -1;
     FILE* pFile = std::fopen(path, "w+");
     if (pFile == nullptr) {
         logMessage("ERROR creating %s\n", path);

@@ -9,6 +9,7 @@
 #include "data/FileLoader.h"
 #include "model/Material.h"
 #include "model/ModelLoader.h"
+#include "render/DepthMap.h"
 #include "render/DrawJob.h"
 #include "render/Shader.h"
 #include "render/Texture.h"
@@ -125,6 +126,7 @@ TEST_F(TheProjectGL, setUpBuildsEveryShaderInOrderAndCleanUpReleasesEverything) 
     EXPECT_TRUE(drawJobs.empty());
     EXPECT_TRUE(glBuffers.empty());
     EXPECT_TRUE(textures.empty());
+    EXPECT_EQ(depthMapTexN, -1);  // its texture went with the others: a later texture is no depth map
     EXPECT_TRUE(appColorsList.empty());
     EXPECT_TRUE(appMaterialAdjustsList.empty());
 }
