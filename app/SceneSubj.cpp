@@ -1,7 +1,7 @@
-// SceneSubj: the per-frame update, the matrices, scaling, drawing and shadow drawing of a subject, the
-// overrides of its root's custom materials and colours, its screen box, and TheProject::newSceneSubj,
-// the factory of the subject classes. Every index into the subject, draw-job and shader lists is
-// checked before use: an entry outside its list, or a null one, is skipped.
+// SceneSubj: the per-frame update, the matrices, scaling, drawing and shadow drawing of a subject, the run
+// of its variant script (model/ModelLoaderCmd), the overrides of its root's custom materials and colours,
+// its screen box, and TheProject::newSceneSubj, the factory of the subject classes. Every index into the
+// subject, draw-job and shader lists is checked before use: an entry outside its list, or a null one, is skipped.
 #include "app/SceneSubj.h"
 
 #include <algorithm>
@@ -14,6 +14,8 @@
 #include "app/Diagnostics.h"
 #include "app/GLplatform.h"
 #include "app/TheProject.h"
+#include "data/TextUtils.h"
+#include "model/ModelLoaderCmd.h"
 #include "render/DepthMap.h"
 #include "render/Shader.h"
 
@@ -194,8 +196,12 @@ int SceneSubj::scaleMe(float k) {
 int SceneSubj::onDeploy() {
     if (onDeployScript[0] == 0)
         return 0;
-    logMessage("ERROR in SceneSubj::onDeploy: command scripts are not supported yet, %s\n", onDeployScript);
-    return 0;
+    ModelLoaderCmd script(fieldText(onDeployScript, sizeof(onDeployScript)), this);
+    // A script that cannot be read has been reported by its loader and yields no tags: nothing ran.
+    bool readable = script.pData != nullptr;
+    while (script.nextTag())
+        script.processTag();
+    return readable ? 1 : -1;
 }
 
 int SceneSubj::assignRoot(SceneSubj* pSubj) {

@@ -1,0 +1,42 @@
+// RandomTest: the shared random source reseeds from the clock at its first draw and every thousandth after,
+// and between reseeds gives the runtime generator's own sequence.
+#include "app/Random.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+// The draw that follows a seed of 1, as the runtime generator makes it.
+int firstDrawOfSeed1() {
+    std::srand(1);
+    return std::rand();
+}
+
+// The counter is the program's own; each case sets it and the tests leave it as they found it.
+class RandomTest : public ::testing::Test {
+protected:
+    void SetUp() override { savedCounter = randomCounter; }
+    void TearDown() override { randomCounter = savedCounter; }
+    int savedCounter = 0;
+};
+
+TEST_F(RandomTest, drawsReseedFromTheClockAtTheFirstAndEveryThousandthDraw) {
+    struct Case {
+        int counter;
+        bool reseeds;
+    };
+    const Case cases[] = {{0, true}, {1, false}, {999, false}, {1000, true}, {1001, false}, {2000, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.counter);
+        randomCounter = c.counter;
+        std::srand(1);
+        int draw = getRandom();
+        EXPECT_EQ(randomCounter, c.counter + 1);
+        // a clock seed gives another first draw than the seed 1 (but for one chance in two billion)
+        EXPECT_EQ(draw != firstDrawOfSeed1(), c.reseeds);
+    }
+}
+
+}  // namespace
