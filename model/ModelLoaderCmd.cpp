@@ -3,6 +3,7 @@
 // commands store are copies, so nothing a script stores points into another list.
 #include "model/ModelLoaderCmd.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "app/Diagnostics.h"
@@ -104,16 +105,36 @@ int ModelLoaderCmd::processTag() {
     return -1;
 }
 
-std::string ModelLoaderCmd::readSource() const {
+std::string ModelLoaderCmd::readSource(const char* what) const {
+    std::string source;
     if (varExists("pickOneOf", currentTag))
-        return pickOneOf(getStringValue("pickOneOf", currentTag));
-    return getStringValue("valueOf", currentTag);
+        source = pickOneOf(getStringValue("pickOneOf", currentTag));
+    else
+        source = getStringValue("valueOf", currentTag);
+    if (source.empty())
+        logMessage("ERROR in ModelLoaderCmd::processTag: can't set %s %s\n", what, currentTag.c_str());
+    return source;
+}
+
+int ModelLoaderCmd::logNotFound(const char* what, const std::string& name) const {
+    logMessage("ERROR in ModelLoaderCmd::processTag: can't find %s '%s' %s\n", what, name.c_str(), currentTag.c_str());
+    return -1;
 }
 
 void ModelLoaderCmd::copyTargetName(char* field, const std::string& targetName) {
     if (copyText(field, maxNameLength + 1, targetName) == 0)
         logMessage("ERROR in ModelLoaderCmd::processTag: name '%s' cut to %d characters %s\n", targetName.c_str(),
                    maxNameLength, currentTag.c_str());
+}
+
+template <typename Record, typename Owner>
+void ModelLoaderCmd::storeCopy(std::vector<Record*>* pList, const Record& source, const std::string& targetName,
+                               char (Owner::*nameField)[32]) {
+    // Copied before anything is removed: the source may be the very entry the copy replaces.
+    Record* pCopy = new Record(source);
+    copyTargetName(pCopy->*nameField, targetName);
+    deleteFirstNamed(pList, pCopy->*nameField, nameField);
+    pList->push_back(pCopy);
 }
 
 // ---- lookups ----
@@ -176,29 +197,19 @@ MaterialAdjust* ModelLoaderCmd::findCmdMaterialAdjust(const std::string& adjustN
 // <setMaterial=body pickOneOf="red,blue" | valueOf=trim scope=temp />  stores a copy of the adjustment under the
 // name: on the subject, or with scope=temp only as a source for later commands of this run
 int ModelLoaderCmd::processTag_setMaterial() {
-    std::string targetName = getStringValue("setMaterial", currentTag);
-    std::string source = readSource();
-    if (source.empty()) {
-        logMessage("ERROR in ModelLoaderCmd::processTag: can't set material %s\n", currentTag.c_str());
+    std::string source = readSource("material");
+    if (source.empty())
         return -1;
-    }
     MaterialAdjust* pSource = findCmdMaterialAdjust(source);
-    if (pSource == nullptr) {
-        logMessage("ERROR in ModelLoaderCmd::processTag: can't find material '%s' %s\n", source.c_str(),
-                   currentTag.c_str());
-        return -1;
-    }
-    // Copied before anything is removed: the source may be the very entry the copy replaces.
-    MaterialAdjust* pCopy = new MaterialAdjust(*pSource);
-    copyTargetName(pCopy->materialName, targetName);
+    if (pSource == nullptr)
+        return logNotFound("material", source);
     if (pSubj->customMaterials == nullptr)
         pSubj->customMaterials = new std::vector<MaterialAdjust*>();
     if (pTempMaterialAdjusts == nullptr)
         pTempMaterialAdjusts = new std::vector<MaterialAdjust*>();
     bool tempScope = getStringValue("scope", currentTag) == "temp";
-    std::vector<MaterialAdjust*>* pList = tempScope ? pTempMaterialAdjusts : pSubj->customMaterials;
-    deleteFirstNamed(pList, pCopy->materialName, &Material::materialName);
-    pList->push_back(pCopy);
+    storeCopy(tempScope ? pTempMaterialAdjusts : pSubj->customMaterials, *pSource,
+              getStringValue("setMaterial", currentTag), &Material::materialName);
     return 1;
 }
 
@@ -208,9 +219,10 @@ int ModelLoaderCmd::processTag_element() {
     std::string action = getStringValue("action", currentTag);
     if (action != "hide" && action != "unhide")
         return 1;
+    // The model's subjects follow its root; a count that reaches past the list looks at what is there.
     int listSize = (pSubjs == nullptr) ? 0 : static_cast<int>(pSubjs->size());
-    for (int subjN = pSubj->nInSubjs; subjN >= 0 && subjN < listSize && subjN - pSubj->nInSubjs < pSubj->totalElements;
-         subjN++) {
+    int endN = std::min(listSize, pSubj->nInSubjs + pSubj->totalElements);
+    for (int subjN = std::max(pSubj->nInSubjs, 0); subjN < endN; subjN++) {
         SceneSubj* pElement = (*pSubjs)[subjN];
         if (pElement != nullptr && pElement->rootN == pSubj->rootN &&
             fieldText(pElement->name, sizeof(pElement->name)) == elementName)
@@ -249,8 +261,7 @@ int ModelLoaderCmd::sameColor(const std::string& name1, const std::string& name2
     for (int colorN = 0; colorN < 2; colorN++) {
         pColors[colorN] = getColor(names[colorN]);
         if (pColors[colorN] == nullptr)
-            logMessage("ERROR in ModelLoaderCmd::processTag: can't find color '%s' %s\n", names[colorN].c_str(),
-                       currentTag.c_str());
+            logNotFound("color", names[colorN]);
     }
     if (pColors[0] == nullptr || pColors[1] == nullptr)
         return -1;
@@ -303,24 +314,14 @@ int ModelLoaderCmd::processTag_setVar() {
 
 // <setColor=body pickOneOf="#ff0000,random" | valueOf=paint />  stores a copy of the colour under the name
 int ModelLoaderCmd::processTag_setColor() {
-    std::string targetName = getStringValue("setColor", currentTag);
-    std::string source = readSource();
-    if (source.empty()) {
-        logMessage("ERROR in ModelLoaderCmd::processTag: can't set color %s\n", currentTag.c_str());
+    std::string source = readSource("color");
+    if (source.empty())
         return -1;
-    }
     NamedColor* pSource = getColor(source);
-    if (pSource == nullptr) {
-        logMessage("ERROR in ModelLoaderCmd::processTag: can't find color '%s' %s\n", source.c_str(),
-                   currentTag.c_str());
-        return -1;
-    }
-    // Copied before anything is removed: the source may be the very entry the copy replaces.
-    NamedColor* pCopy = new NamedColor(*pSource);
-    copyTargetName(pCopy->colorName, targetName);
+    if (pSource == nullptr)
+        return logNotFound("color", source);
     if (pSubj->customColors == nullptr)
         pSubj->customColors = new std::vector<NamedColor*>();
-    deleteFirstNamed(pSubj->customColors, pCopy->colorName, &NamedColor::colorName);
-    pSubj->customColors->push_back(pCopy);
+    storeCopy(pSubj->customColors, *pSource, getStringValue("setColor", currentTag), &NamedColor::colorName);
     return 1;
 }

@@ -53,8 +53,11 @@ public:
     std::map<std::string, std::string> variables;
 
 private:
-    // The source of "setColor" and "setMaterial": pickOneOf of "pickOneOf", else "valueOf", else "".
-    std::string readSource() const;
+    // The source of "setColor" and "setMaterial": pickOneOf of "pickOneOf", else "valueOf"; "" when there is
+    // none, logged as the "material" or "color" that can't be set.
+    std::string readSource(const char* what) const;
+    // Logs that the "material" or "color" of the name can't be found. Returns -1.
+    int logNotFound(const char* what, const std::string& name) const;
     // The operand of "if" from "val<n>" (its text) or "var<n>" (the variable it names, made when missing);
     // *pName gets the variable's name, "" for a "val" or no operand.
     std::string readOperand(const std::string& n, std::string* pName);
@@ -66,6 +69,11 @@ private:
     void skipBlock();
     // Copies the target name of the command into a 32-character field; a longer name is cut, and logged.
     void copyTargetName(char* field, const std::string& targetName);
+    // Appends a copy of the source, named as the target, to the list in place of the list's first entry of
+    // that name, which is freed.
+    template <typename Record, typename Owner>
+    void storeCopy(std::vector<Record*>* pList, const Record& source, const std::string& targetName,
+                   char (Owner::*nameField)[32]);
     // Appends a new temporary colour of the four bytes (red first). Returns it.
     NamedColor* addTempColor(const unsigned int* bytes);
 };

@@ -6,13 +6,9 @@
 
 #include <cstdlib>
 
-namespace {
+#include "tests/support/FixedRandom.h"
 
-// The draw that follows a seed of 1, as the runtime generator makes it.
-int firstDrawOfSeed1() {
-    std::srand(1);
-    return std::rand();
-}
+namespace {
 
 // The counter is the program's own; each case sets it and the tests leave it as they found it.
 class RandomTest : public ::testing::Test {
@@ -35,7 +31,7 @@ TEST_F(RandomTest, drawsReseedFromTheClockAtTheFirstAndEveryThousandthDraw) {
         int draw = getRandom();
         EXPECT_EQ(randomCounter, c.counter + 1);
         // a clock seed gives another first draw than the seed 1 (but for one chance in two billion)
-        EXPECT_EQ(draw != firstDrawOfSeed1(), c.reseeds);
+        EXPECT_EQ(draw != drawsOfSeed(1, 1)[0], c.reseeds);
     }
 }
 

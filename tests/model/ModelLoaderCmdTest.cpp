@@ -18,6 +18,8 @@
 #include "builder/ModelBuilder.h"
 #include "model/Material.h"
 #include "model/ModelLoader.h"
+#include "tests/support/AppListsGuard.h"
+#include "tests/support/FixedRandom.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempAppRoot.h"
 
@@ -25,38 +27,31 @@ namespace {
 
 const char* const scriptPath = "/dt/models/x/paint.txt";
 
-// The n draws that follow from the seed, as getRandom makes them between reseeds.
-std::vector<int> drawsOfSeed(unsigned int seed, size_t n) {
-    std::srand(seed);
-    std::vector<int> draws;
-    for (size_t drawN = 0; drawN < n; drawN++)
-        draws.push_back(std::rand());
-    return draws;
+// The names of the records of the list in list order (none without a list).
+template <typename Record, typename Owner>
+std::vector<std::string> namesIn(const std::vector<Record*>* pList, char (Owner::*nameField)[32]) {
+    std::vector<std::string> names;
+    if (pList != nullptr)
+        for (const Record* pRecord : *pList)
+            names.push_back(pRecord->*nameField);
+    return names;
 }
 
-// Makes the next getRandom draws give the picks: picks[k] = {index, choices} asks that draw k, modulo the
-// number of choices, be the index. The counter is set past a reseed, and a seed is searched that does it.
-void fixPicks(const std::vector<std::pair<int, int>>& picks) {
-    for (unsigned int seed = 1;; seed++) {
-        std::vector<int> draws = drawsOfSeed(seed, picks.size());
-        bool fits = true;
-        for (size_t k = 0; k < picks.size(); k++)
-            fits = fits && draws[k] % picks[k].second == picks[k].first;
-        if (fits) {
-            randomCounter = 1;
-            std::srand(seed);
-            return;
-        }
-    }
+// The first record of the list with the name, nullptr when there is none (or no list).
+template <typename Record, typename Owner>
+const Record* namedIn(const std::vector<Record*>* pList, const std::string& name, char (Owner::*nameField)[32]) {
+    if (pList != nullptr)
+        for (const Record* pRecord : *pList)
+            if (name == pRecord->*nameField)
+                return pRecord;
+    return nullptr;
 }
 
-// A car's root subject with three elements, scripts written into a temporary data folder, and the program's
-// colour and adjustment lists restored after each test.
+// A car's root subject, scripts written into a temporary data folder, and the program's colour and
+// adjustment lists restored after each test.
 class ModelLoaderCmdTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        appColorsN = appColorsList.size();
-        appAdjustsN = appMaterialAdjustsList.size();
         pCar = TheProject::newSceneSubj("", "", &subjs, nullptr);
         pCar->totalElements = 1;
         fixPicks({});
@@ -65,12 +60,6 @@ protected:
         pScript.reset();
         for (SceneSubj* pSubj : subjs)
             delete pSubj;
-        for (size_t n = appColorsN; n < appColorsList.size(); n++)
-            delete appColorsList[n];
-        appColorsList.resize(appColorsN);
-        for (size_t n = appAdjustsN; n < appMaterialAdjustsList.size(); n++)
-            delete appMaterialAdjustsList[n];
-        appMaterialAdjustsList.resize(appAdjustsN);
     }
 
     // Defines colours and adjustments with the model tags (scope=app keeps them for the scripts).
@@ -108,38 +97,19 @@ protected:
 
     // The car's colour of the name, nullptr when it has none.
     const NamedColor* customColor(const std::string& name) const {
-        if (pCar->customColors == nullptr)
-            return nullptr;
-        for (const NamedColor* pColor : *pCar->customColors)
-            if (name == pColor->colorName)
-                return pColor;
-        return nullptr;
-    }
-    // The car's colour names in list order.
-    std::vector<std::string> customColorNames() const {
-        std::vector<std::string> names;
-        if (pCar->customColors != nullptr)
-            for (const NamedColor* pColor : *pCar->customColors)
-                names.push_back(pColor->colorName);
-        return names;
-    }
-    // The car's material adjustment names in list order.
-    std::vector<std::string> customMaterialNames() const {
-        std::vector<std::string> names;
-        if (pCar->customMaterials != nullptr)
-            for (const MaterialAdjust* pAdjust : *pCar->customMaterials)
-                names.push_back(pAdjust->materialName);
-        return names;
+        return namedIn(pCar->customColors, name, &NamedColor::colorName);
     }
     // The car's adjustment of the name; fails the test when it has none.
     const MaterialAdjust& customMaterial(const std::string& name) const {
-        if (pCar->customMaterials != nullptr)
-            for (const MaterialAdjust* pAdjust : *pCar->customMaterials)
-                if (name == pAdjust->materialName)
-                    return *pAdjust;
-        ADD_FAILURE() << "no custom material " << name;
-        static MaterialAdjust none;
-        return none;
+        const MaterialAdjust* pAdjust = namedIn(pCar->customMaterials, name, &Material::materialName);
+        static const MaterialAdjust none;
+        if (pAdjust == nullptr)
+            ADD_FAILURE() << "no custom material " << name;
+        return (pAdjust != nullptr) ? *pAdjust : none;
+    }
+    std::vector<std::string> customColorNames() const { return namesIn(pCar->customColors, &NamedColor::colorName); }
+    std::vector<std::string> customMaterialNames() const {
+        return namesIn(pCar->customMaterials, &Material::materialName);
     }
     std::string full() const { return root.rootPath + scriptPath; }
 
@@ -148,8 +118,7 @@ protected:
     std::vector<SceneSubj*> subjs;
     SceneSubj* pCar = nullptr;
     std::unique_ptr<ModelLoaderCmd> pScript;
-    size_t appColorsN = 0;
-    size_t appAdjustsN = 0;
+    AppListsGuard appLists;
 };
 
 // ---- variables and conditions ----
