@@ -193,6 +193,17 @@ int SceneSubj::scaleMe(float k) {
     return 1;
 }
 
+// Makes every subject drawn with the root's custom lists work out its first job's materials again: they were
+// cached at the first draw from lists that a script run (a second deploy) may since have changed.
+static void forgetCachedMaterials(SceneSubj* pRoot) {
+    pRoot->mtCacheReady = 0;
+    if (pRoot->pSubjs == nullptr)
+        return;
+    for (SceneSubj* pSubj : *pRoot->pSubjs)
+        if (pSubj != nullptr && pSubj->rootN == pRoot->nInSubjs)
+            pSubj->mtCacheReady = 0;
+}
+
 int SceneSubj::onDeploy() {
     if (onDeployScript[0] == 0)
         return 0;
@@ -201,6 +212,8 @@ int SceneSubj::onDeploy() {
     bool readable = script.pData != nullptr;
     while (script.nextTag())
         script.processTag();
+    if (readable)
+        forgetCachedMaterials(this);
     return readable ? 1 : -1;
 }
 

@@ -1,6 +1,7 @@
 // Variant scripts seen from the draw side, on the shared GL context: a model whose root names a script is
 // loaded, copied, deployed and drawn with the programs' flat shaders, and the pixels of its two faces show
-// the colour and the material each copy's run chose, over the draw jobs all copies share.
+// the colour and the material each copy's run chose, over the draw jobs all copies share; a deploy after
+// the first draw shows at the next one.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -123,6 +124,20 @@ TEST_F(ModelLoaderCmdGL, copiesDeployedWithOtherOutcomesKeepTheirOwnPaintOverSha
     EXPECT_TRUE(jobs[0]->mt == storedPaint);
     EXPECT_TRUE(jobs[1]->mt == storedTrim);
     EXPECT_EQ(log.text(), "");
+}
+
+TEST_F(ModelLoaderCmdGL, deployAfterTheFirstDrawRepaintsTheModelAtItsNextDraw) {
+    root.writeFile(modelPath, carModel);
+    root.writeFile("/dt/models/x/paint.txt", "<setColor=paint pickOneOf=\"#00ff00,#ffff00\"/>\n");
+    SceneSubj* pCar = loadCar();
+    fixPicks({{0, 2}});
+    pCar->onDeploy();
+    ASSERT_EQ(draw(pCar), (std::vector<Rgb>{green, blue}));
+    // the first job's materials are kept from its first draw, and must follow the lists the script changes
+    ASSERT_EQ(pCar->mtCacheReady, 1);
+    fixPicks({{1, 2}});
+    pCar->onDeploy();
+    EXPECT_EQ(draw(pCar), (std::vector<Rgb>{yellow, blue}));
 }
 
 }  // namespace
