@@ -10,20 +10,13 @@
 
 namespace {
 
-// The counter is the program's own; each case sets it and the tests leave it as they found it.
-class RandomTest : public ::testing::Test {
-protected:
-    void SetUp() override { savedCounter = randomCounter; }
-    void TearDown() override { randomCounter = savedCounter; }
-    int savedCounter = 0;
-};
-
-TEST_F(RandomTest, drawsReseedFromTheClockAtTheFirstAndEveryThousandthDraw) {
+TEST(Random, drawsReseedFromTheClockAtTheFirstAndEveryThousandthDraw) {
     struct Case {
         int counter;
         bool reseeds;
     };
     const Case cases[] = {{0, true}, {1, false}, {999, false}, {1000, true}, {1001, false}, {2000, true}};
+    FixedRandom counterGivenBack;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.counter);
         randomCounter = c.counter;
@@ -31,7 +24,7 @@ TEST_F(RandomTest, drawsReseedFromTheClockAtTheFirstAndEveryThousandthDraw) {
         int draw = getRandom();
         EXPECT_EQ(randomCounter, c.counter + 1);
         // a clock seed gives another first draw than the seed 1 (but for one chance in two billion)
-        EXPECT_EQ(draw != drawsOfSeed(1, 1)[0], c.reseeds);
+        EXPECT_EQ(draw != FixedRandom::drawsOfSeed(1, 1)[0], c.reseeds);
     }
 }
 

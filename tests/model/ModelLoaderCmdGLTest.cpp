@@ -54,6 +54,8 @@ protected:
         glGenFramebuffers(1, &frameBuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer);
+        glGetIntegerv(GL_VIEWPORT, savedViewport);
+        cullingWasOn = glIsEnabled(GL_CULL_FACE);
         glViewport(0, 0, targetWidth, targetHeight);
         glDisable(GL_CULL_FACE);
     }
@@ -61,6 +63,9 @@ protected:
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glDeleteFramebuffers(1, &frameBuffer);
         glDeleteRenderbuffers(1, &colorBuffer);
+        glViewport(savedViewport[0], savedViewport[1], savedViewport[2], savedViewport[3]);
+        if (cullingWasOn)
+            glEnable(GL_CULL_FACE);
         release();
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
@@ -96,7 +101,10 @@ protected:
     float toTranslucent[3] = {0, -1, 0};
     unsigned int colorBuffer = 0;
     unsigned int frameBuffer = 0;
+    GLint savedViewport[4] = {0, 0, 0, 0};
+    GLboolean cullingWasOn = GL_FALSE;
     AppListsGuard appLists;
+    FixedRandom fixedRandom;
 };
 
 TEST_F(ModelLoaderCmdGL, copiesDeployedWithOtherOutcomesKeepTheirOwnPaintOverSharedDrawJobs) {
@@ -111,10 +119,10 @@ TEST_F(ModelLoaderCmdGL, copiesDeployedWithOtherOutcomesKeepTheirOwnPaintOverSha
     Material storedPaint = jobs[0]->mt;
     Material storedTrim = jobs[1]->mt;
 
-    fixPicks({{0, 2}});
-    pGreenCar->onDeploy();
-    fixPicks({{1, 2}});
-    pYellowCar->onDeploy();
+    fixedRandom.fixPicks({{0, 2}});
+    EXPECT_EQ(pGreenCar->onDeploy(), 1);
+    fixedRandom.fixPicks({{1, 2}});
+    EXPECT_EQ(pYellowCar->onDeploy(), 1);
     for (int frame = 0; frame < 2; frame++) {
         SCOPED_TRACE(frame);
         EXPECT_EQ(draw(pGreenCar), (std::vector<Rgb>{green, gold}));
@@ -130,12 +138,12 @@ TEST_F(ModelLoaderCmdGL, deployAfterTheFirstDrawRepaintsTheModelAtItsNextDraw) {
     root.writeFile(modelPath, carModel);
     root.writeFile("/dt/models/x/paint.txt", "<setColor=paint pickOneOf=\"#00ff00,#ffff00\"/>\n");
     SceneSubj* pCar = loadCar();
-    fixPicks({{0, 2}});
+    fixedRandom.fixPicks({{0, 2}});
     pCar->onDeploy();
     ASSERT_EQ(draw(pCar), (std::vector<Rgb>{green, blue}));
     // the first job's materials are kept from its first draw, and must follow the lists the script changes
     ASSERT_EQ(pCar->mtCacheReady, 1);
-    fixPicks({{1, 2}});
+    fixedRandom.fixPicks({{1, 2}});
     pCar->onDeploy();
     EXPECT_EQ(draw(pCar), (std::vector<Rgb>{yellow, blue}));
 }

@@ -54,7 +54,7 @@ protected:
     void SetUp() override {
         pCar = TheProject::newSceneSubj("", "", &subjs, nullptr);
         pCar->totalElements = 1;
-        fixPicks({});
+        fixedRandom.fixPicks({});
     }
     void TearDown() override {
         pScript.reset();
@@ -119,6 +119,7 @@ protected:
     SceneSubj* pCar = nullptr;
     std::unique_ptr<ModelLoaderCmd> pScript;
     AppListsGuard appLists;
+    FixedRandom fixedRandom;
 };
 
 // ---- variables and conditions ----
@@ -142,7 +143,7 @@ TEST_F(ModelLoaderCmdTest, variablePickedAtRandomDecidesTheBlockAndNestedBlocksA
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         clearCar();
-        fixPicks({{c.pick, 2}});
+        fixedRandom.fixPicks({{c.pick, 2}});
         run(script);
         EXPECT_EQ(pScript->variables["v"], c.value);
         EXPECT_EQ(customColorNames(), c.colors);
@@ -211,7 +212,7 @@ TEST_F(ModelLoaderCmdTest, randomColourTakesTheLowBytesOfThreeDrawsAndIsOpaque) 
     run("<setColor=body pickOneOf=random/>\n");
     ASSERT_NE(customColor("body"), nullptr);
     // the pick among the one choice is the first draw; the three channels are the next ones
-    std::vector<int> channels = drawsOfSeed(7, 4);
+    std::vector<int> channels = FixedRandom::drawsOfSeed(7, 4);
     unsigned int expected = 0xFF000000u | (channels[1] & 0xFF) | ((channels[2] & 0xFF) << 8) |
                             ((channels[3] & 0xFF) << 16);
     EXPECT_EQ(customColor("body")->rgbaPacked, expected);
@@ -351,7 +352,7 @@ TEST_F(ModelLoaderCmdTest, pickOneOfTakesTheTrimmedPieceAtTheDrawModuloTheirCoun
     const Case cases[] = {{" red , blue ,green", 1, 3, "blue"}, {"red,,green", 1, 3, ""}, {"red", 0, 1, "red"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.choices);
-        fixPicks({{c.pick, c.choicesN}});
+        fixedRandom.fixPicks({{c.pick, c.choicesN}});
         EXPECT_EQ(ModelLoaderCmd::pickOneOf(c.choices), c.picked);
         EXPECT_EQ(randomCounter, 2) << "even one choice is a draw";
     }

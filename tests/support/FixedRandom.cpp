@@ -5,7 +5,13 @@
 
 #include "app/Random.h"
 
-std::vector<int> drawsOfSeed(unsigned int seed, size_t n) {
+FixedRandom::FixedRandom() : savedCounter(randomCounter) {}
+
+FixedRandom::~FixedRandom() {
+    randomCounter = savedCounter;
+}
+
+std::vector<int> FixedRandom::drawsOfSeed(unsigned int seed, size_t n) {
     std::srand(seed);
     std::vector<int> draws;
     for (size_t drawN = 0; drawN < n; drawN++)
@@ -13,7 +19,7 @@ std::vector<int> drawsOfSeed(unsigned int seed, size_t n) {
     return draws;
 }
 
-void fixPicks(const std::vector<std::pair<int, int>>& picks) {
+void FixedRandom::fixPicks(const std::vector<std::pair<int, int>>& picks) {
     for (unsigned int seed = 1;; seed++) {
         std::vector<int> draws = drawsOfSeed(seed, picks.size());
         bool fits = true;
