@@ -1,7 +1,7 @@
-// SceneSubj: the per-frame update, the matrices, scaling, drawing and shadow drawing of a subject, the
-// overrides of its root's custom materials and colours, its screen box, and TheProject::newSceneSubj,
-// the factory of the subject classes. Every index into the subject, draw-job and shader lists is
-// checked before use: an entry outside its list, or a null one, is skipped.
+// SceneSubj: the per-frame update, the matrices, scaling, drawing and shadow drawing of a subject, the run
+// of its variant script (model/ModelLoaderCmd), the overrides of its root's custom materials and colours,
+// its screen box, and TheProject::newSceneSubj, the factory of the subject classes. Every index into the
+// subject, draw-job and shader lists is checked before use: an entry outside its list, or a null one, is skipped.
 #include "app/SceneSubj.h"
 
 #include <algorithm>
@@ -14,6 +14,8 @@
 #include "app/Diagnostics.h"
 #include "app/GLplatform.h"
 #include "app/TheProject.h"
+#include "data/TextUtils.h"
+#include "model/ModelLoaderCmd.h"
 #include "render/DepthMap.h"
 #include "render/Shader.h"
 
@@ -191,11 +193,28 @@ int SceneSubj::scaleMe(float k) {
     return 1;
 }
 
+// Makes every subject drawn with the root's custom lists work out its first job's materials again: they were
+// cached at the first draw from lists that a script run (a second deploy) may since have changed.
+static void forgetCachedMaterials(SceneSubj* pRoot) {
+    pRoot->mtCacheReady = 0;
+    if (pRoot->pSubjs == nullptr)
+        return;
+    for (SceneSubj* pSubj : *pRoot->pSubjs)
+        if (pSubj != nullptr && pSubj->rootN == pRoot->nInSubjs)
+            pSubj->mtCacheReady = 0;
+}
+
 int SceneSubj::onDeploy() {
     if (onDeployScript[0] == 0)
         return 0;
-    logMessage("ERROR in SceneSubj::onDeploy: command scripts are not supported yet, %s\n", onDeployScript);
-    return 0;
+    ModelLoaderCmd script(fieldText(onDeployScript, sizeof(onDeployScript)), this);
+    // A script that cannot be read has been reported by its loader and yields no tags: nothing ran.
+    bool readable = script.pData != nullptr;
+    while (script.nextTag())
+        script.processTag();
+    if (readable)
+        forgetCachedMaterials(this);
+    return readable ? 1 : -1;
 }
 
 int SceneSubj::assignRoot(SceneSubj* pSubj) {

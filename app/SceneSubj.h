@@ -31,7 +31,9 @@ public:
     virtual int renderDepthMap(Camera* pShadowCam);
     // Multiplies the scale by k, and the offsets and scales of the subject's children. Returns 1.
     virtual int scaleMe(float k);
-    // Runs the variant script named by onDeployScript. 0: no script, or scripts not supported yet.
+    // Runs the variant script named by onDeployScript against this subject, which keeps the colours and
+    // materials it stores; the subjects drawn with them work out their cached materials again.
+    // 1 ran, 0 no script, -1 the script could not be read (logged by its loader).
     virtual int onDeploy();
     // The subject's per-frame update: root and hidden flag from the parent, turn, matrices. Returns 1.
     virtual int frameUpdate();

@@ -1,6 +1,6 @@
 // SceneSubjTest: a subject's turn and a wheel's spin, matrices and scale, the walks over the list (hidden
-// flag, roots, scaling), the class factory, clones, the screen box, and the custom material and colour
-// overrides, which must leave the materials they start from as they were.
+// flag, roots, scaling), the class factory, clones, the variant script run on deploy, the screen box, and
+// the custom material and colour overrides, which must leave the materials they start from as they were.
 #include "app/SceneSubj.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "app/TheProject.h"
 #include "render/Shader.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TempAppRoot.h"
 
 // Brings an angle in degrees into (-180, 180].
 static float wrapped(float angle) {
@@ -437,13 +438,30 @@ TEST(SceneSubjDeploy, withoutScriptThereIsNothingToDo) {
     EXPECT_TRUE(log.messages.empty());
 }
 
-TEST(SceneSubjDeploy, scriptIsReportedAsNotYetSupported) {
+TEST(SceneSubjDeploy, scriptRunsAgainstTheSubjectWhichKeepsWhatItStores) {
+    TempAppRoot root;
+    // the loader stores the script's full path
+    std::string scriptPath = root.writeFile("/dt/models/cars/c/paint.txt", "<setColor=paint valueOf=#ff0000/>\n"
+                                                                           "<setColor=trim valueOf=#0000ff/>\n");
     SceneSubj subj;
-    copyText(subj.onDeployScript, sizeof(subj.onDeployScript), "/dt/models/cars/c/paint.txt");
+    copyText(subj.onDeployScript, sizeof(subj.onDeployScript), scriptPath);
     LogCapture log;
-    EXPECT_EQ(subj.onDeploy(), 0);
-    EXPECT_EQ(log.text(),
-              "ERROR in SceneSubj::onDeploy: command scripts are not supported yet, /dt/models/cars/c/paint.txt\n");
+    EXPECT_EQ(subj.onDeploy(), 1);
+    ASSERT_NE(subj.customColors, nullptr);
+    ASSERT_EQ(subj.customColors->size(), 2u);
+    EXPECT_STREQ(subj.customColors->at(0)->colorName, "paint");
+    EXPECT_EQ(subj.customColors->at(1)->rgbaPacked, 0xFFFF0000u);
+    EXPECT_EQ(log.text(), "");
+}
+
+TEST(SceneSubjDeploy, scriptThatCannotBeReadIsReportedOnceAndNothingRuns) {
+    TempAppRoot root;
+    SceneSubj subj;
+    copyText(subj.onDeployScript, sizeof(subj.onDeployScript), root.rootPath + "/dt/models/cars/c/paint.txt");
+    LogCapture log;
+    EXPECT_EQ(subj.onDeploy(), -1);
+    EXPECT_EQ(subj.customColors, nullptr);
+    EXPECT_EQ(log.text(), "ERROR loading " + root.rootPath + "/dt/models/cars/c/paint.txt\n");
 }
 
 // ---- the screen box ----
