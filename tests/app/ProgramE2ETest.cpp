@@ -6,7 +6,9 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -21,6 +23,10 @@ static const int startMillis = 30000;
 static const int exitMillis = 30000;
 // The least share of the window a solid model covers: the models drawn in outlines covered under a tenth.
 static const float minSolidShare = 0.15f;
+// Runs of the pack program compared, and how far apart the hues of the most different two must be: two
+// runs of one picture come within 0.005 of each other, runs with other cars or paints 0.13 and more apart.
+static const int runsOfThePackProgram = 4;
+static const float minRunToRunDistance = 0.1f;
 
 TEST_P(ProgramRun, opens640x480WindowAndEscapeEndsItWithCodeZero) {
     std::unique_ptr<Display, int (*)(Display*)> display(openDriverDisplay(), XCloseDisplay);
@@ -96,3 +102,55 @@ TEST_P(ProgramRun, withoutDisplayEndsWithCodeOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, ProgramRun, ::testing::Values("kestrova_tolvan", "kestrova_brennick"));
+
+// How the picture's coloured pixels spread over hues: the share of them in each of 18 hue bins of 20
+// degrees. Pixels without much colour (the background, greys, chrome, the pale panel) are left out, and so
+// is the brightness, so that the same paint turned to another angle falls into the same bins.
+static std::vector<float> hueHistogram(const std::vector<unsigned char>& rgb) {
+    std::vector<float> bins(18, 0);
+    int colouredN = 0;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
+        float r = rgb[i] / 255.0f, g = rgb[i + 1] / 255.0f, b = rgb[i + 2] / 255.0f;
+        float maxC = std::max(r, std::max(g, b));
+        float minC = std::min(r, std::min(g, b));
+        float chroma = maxC - minC;
+        if (maxC < 0.12f || chroma < 0.3f * maxC)
+            continue;
+        float hue = maxC == r ? std::fmod((g - b) / chroma + 6, 6.0f) : maxC == g ? (b - r) / chroma + 2 : (r - g) / chroma + 4;
+        bins[std::min(17, static_cast<int>(hue * 3))] += 1;
+        colouredN++;
+    }
+    for (float& bin : bins)
+        bin = colouredN > 0 ? bin / colouredN : 0;
+    return bins;
+}
+
+// Half the summed differences of two histograms: 0 for the same spread of hues, 1 for none in common.
+static float histogramDistance(const std::vector<float>& a, const std::vector<float>& b) {
+    float distance = 0;
+    for (size_t binN = 0; binN < a.size() && binN < b.size(); binN++)
+        distance += std::fabs(a[binN] - b[binN]);
+    return distance / 2;
+}
+
+// The pack program picks each car's model and paint afresh at every run: runs look different.
+TEST(PackProgramRuns, carsChangeTheirColoursFromRunToRun) {
+    std::unique_ptr<Display, int (*)(Display*)> display(openDriverDisplay(), XCloseDisplay);
+    ASSERT_NE(display.get(), nullptr) << "end-to-end tests need a display (scripts/with_display.sh)";
+    std::vector<std::vector<float>> histograms;
+    for (int runN = 0; runN < runsOfThePackProgram; runN++) {
+        ChildProcess program(testBinaryFolder() + "/kestrova_brennick", {});
+        unsigned long window = waitForWindowOfProcess(display.get(), program.pid, startMillis);
+        ASSERT_NE(window, 0u);
+        std::vector<unsigned char> picture = waitForScene(display.get(), window, startMillis);
+        ASSERT_FALSE(picture.empty()) << "run " << runN << " never showed its scene";
+        histograms.push_back(hueHistogram(picture));
+        ASSERT_EQ(pressEscape(display.get(), window), 1);
+        EXPECT_EQ(program.waitForExitCode(exitMillis), 0);
+    }
+    float largestDistance = 0;
+    for (size_t a = 0; a < histograms.size(); a++)
+        for (size_t b = a + 1; b < histograms.size(); b++)
+            largestDistance = std::max(largestDistance, histogramDistance(histograms[a], histograms[b]));
+    EXPECT_GT(largestDistance, minRunToRunDistance) << "every run showed the same colours";
+}
