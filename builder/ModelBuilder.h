@@ -1,6 +1,7 @@
 // ModelBuilder: the builder every tag works on. Adds to ModelBuilder1base the operations that place
 // and make geometry: moving the current group, the shape faces (boxes and flat faces in BoxFaces.cpp,
-// cylinders, domes and cones in CylinderFaces.cpp, rounded tank faces in TankFaces.cpp) and line curves.
+// cylinders, domes and cones in CylinderFaces.cpp, rounded tank faces in TankFaces.cpp), line curves and
+// normals (Normals.cpp).
 #pragma once
 
 #include <cstdint>
@@ -53,6 +54,20 @@ public:
     // "ERROR in ModelBuilder::<operation>: no room for n more vertices ..." and returns false.
     bool checkRoomFor(const char* operationName, int64_t n);
 
+    // ---- normals: over the records with flag >= 0 from the first indices on; flags before them are stale ----
+
+    // Computes the normal and area of every selected triangle, removing those of zero area (the groups that
+    // start after a removed triangle start one earlier); then each selected vertex's normal: the unweighted
+    // sum of the normals of the selected triangles naming it, made unit length and rounded to two decimals
+    // (a vertex none names, or whose sum is zero, keeps its normal); then equalNormalsN of triangles and
+    // vertices and maxTriangleArea of vertices. Returns 1.
+    // NOTE: deletes the removed triangles; triangle indices past the first removed one change.
+    int calcNormals(int firstVertexN = 0, int firstTriangleN = 0);
+    // Rounds the selected positions to the 0.02 grid (they stay rounded) and welds the normals of selected
+    // vertices at exactly equal positions less than about 84 degrees apart (cosine 0.1) into one, the flatter
+    // or much larger side's normal winning; selected flags end as 0 (kept its own), 2 (took another's). Returns 1.
+    int mergeNormals(int firstVertexN = 0);
+
     // Turns the marked corners of the line that starts at firstN and runs to the last vertex into rounded
     // corners ("r"), smooth pass-throughs and curves, inserting and removing points. 1 done, -1 when firstN
     // names no vertex (logged, nothing changed).
@@ -73,6 +88,10 @@ public:
 // rectangle (either may be null). 1 done, 0 when both rectangles are null.
 int setPlanarTexCoords(std::vector<Vertex*>* pVertices, const std::string& faceName, const TexCoordsRect* pTC,
                        const TexCoordsRect* pTC2nm, int firstN = 0);
+
+// Writes the unit vector of v (its length taken in double precision) into target, which may be v.
+// 1 done, 0 when v has no direction (zero, or not finite): target is left as it was.
+int normalizeInto(float* target, const float* v);
 
 // How many vertices buildFlatFace, buildCylinderWall and buildCap add for the record, counted in 64 bits
 // so that no section count can overflow them; 0 when they build nothing (no size, or a section count

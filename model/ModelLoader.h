@@ -1,7 +1,8 @@
 // ModelLoader: carries out the tags of a model description file against one ModelBuilder, and loads
 // (or copies) whole models into the subject list. The tag table and the small tags are in
 // ModelLoader.cpp, the material tags in MaterialTags.cpp, the line tags in LineTags.cpp, the shape,
-// clone, a2group and do tags in ShapeTags.cpp, the element tag in ElementTag.cpp.
+// clone and a2group tags in ShapeTags.cpp, the do tag and its actions in DoTag.cpp, the element tag in
+// ElementTag.cpp.
 #pragma once
 
 #include <map>
@@ -88,10 +89,11 @@ public:
     int processTag_p();
     int processTag_dot();
     int processTag_ring();
-    int processTag_a();          // shape, clone, a2group and do tags: in ShapeTags.cpp
-    int processTag_clone();      // also "/clone"
+    int processTag_a();          // shape, clone and a2group tags: in ShapeTags.cpp
+    int processTag_clone();      // also "/clone"; runs processTag_do on the copy
     int processTag_a2group();
-    int processTag_do();
+    int processTag_do();         // in DoTag.cpp, with the action below
+    int processTag_points2mesh();  // the "do" action "points2mesh"
     int processTag_element();    // in ElementTag.cpp
     // Logs the tag as unhandled; serves unknown tags and the tags whose handlers are still to come. Returns 0.
     int processTag_unhandled();

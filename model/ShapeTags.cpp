@@ -1,5 +1,6 @@
 // ShapeTags: the loader's handlers of the tags that build and place shapes: "a" (faces of the current shape,
-// with inner sides), "clone" and "/clone", "a2group" (texture coordinates over a selection) and "do".
+// with inner sides), "clone" and "/clone" (whose copy then gets the "do" processing of DoTag.cpp) and
+// "a2group" (texture coordinates over a selection).
 // The faces come from the builder (builder/BoxFaces.cpp and its neighbours); placement is model/GroupTransform.h.
 #include <string>
 #include <vector>
@@ -198,19 +199,5 @@ int ModelLoader::processTag_a2group() {
     readTexCoordsRects(&tc, &tc2nm, currentMaterial(), &hasTC, &has2nm);
     setPlanarTexCoords(&pMB->vertices, getStringValue("a2group", currentTag), hasTC ? &tc : nullptr,
                        has2nm ? &tc2nm : nullptr, gt.fromVertexN);
-    return 1;
-}
-
-// <do=action xyz=.. applyTo=.. (selection and placement attributes) />  an action on the selection; the
-// default one (any action not known) places it, graded when "applyTo" is given
-int ModelLoader::processTag_do() {
-    ModelBuilder* pMB = pModelBuilder;
-    GroupTransform gt;
-    fillGroupTransform(&gt, pMB, currentTag);
-    gt.flagSelection(&pMB->vertices, &pMB->triangles);
-    if (gt.applyTo[0] != 0)
-        gt.transformVerticesGraded(&pMB->vertices);
-    else
-        gt.transformVertices(&pMB->vertices);
     return 1;
 }

@@ -118,6 +118,16 @@ const char* const fixtures[] = {
     "<mt_type=phong uColor=#808080/>\n<element name=hub class=CarWheel pz=2>\n<vs=cylinder whl=2,2,1 sectR=12/>\n"
     "<a=wrap,front,back/>\n</element>\n<line>\n<p pxyz=0,0,0/>\n<p dx=2 r=0.5/>\n<p dy=2/>\n</line>\n"
     "<group>\n<ring whl=1 sectR=4/>\n</group markedAs=none px=9/>\n",
+    // normals calculated (a flat face's triangles removed), welded, set and aimed in groups, by mark and box;
+    // mirrors on odd and even axes over faces and lines, and clones that mirror their copy
+    "<mt_type=phong uColor=#808080/>\n<vs=box whl=2.01,1,3 sectX=2 sectZ=2/>\n<a=front,back,left,right,top,bottom/>\n"
+    "<do=\"calc normals\" fromX=0/>\n<group>\n<a=front whl=2,2,0 scale=1,0,1 px=4/>\n<vs=cylinder whl=1,1,2 sectR=6/>\n"
+    "<a=wrap,front/>\n<do=\"set normals\" xyz=0,2,1/>\n<do=\"calc normals\"/>\n<do=\"merge normals\"/>\n</group px=1>\n"
+    "<do=normalsTo xyz=0,5,0 lastClosedGroup/>\n<group mark=m>\n<line>\n<p pxyz=0,0,0/>\n<p dx=1/>\n<p dy=1/>\n</line>\n"
+    "<a=front whl=1,1,0 pz=2/>\n<line>\n<p pxyz=0,3,0/>\n<p dx=2/>\n</line>\n<do=reflect xyz=1,0,0/>\n</group>\n"
+    "<clone=reflect xyz=0,0,-1 mark=copy/>\n<do=reflect xyz=1,2,0 markedAs=copy/>\n<do=normalsFrom xyz=1,1,1 toY=0.5/>\n"
+    "<do=normalsD xyz=0,1,0 markedAs=copy/>\n<clone=reflect xyz=1,1,1 lastClosedGroup>\n<a=top whl=1,1,1/>\n"
+    "</clone do=\"calc normals\">\n<do=\"merge normals\" all/>\n",
 };
 
 class RangedSelectionGL : public ShippedShadersGLTest {};
