@@ -218,16 +218,16 @@ int ModelLoader::checkVertexRoom(const char* handlerName, int n) {
                                         " at most in a model)");
 }
 
-bool ModelLoader::useLineMaterial(int primitiveType) {
+int ModelLoader::useLineMaterial(int primitiveType) {
     Material* pCurrent = currentMaterial();
     Material mt = (pCurrent != nullptr) ? *pCurrent : Material();
-    bool saved = pModelBuilder->usingMaterialN >= 0;
-    if (saved)
-        pModelBuilder->materialsStack.push_back(pModelBuilder->usingMaterialN);
+    // Saved even when there is none (-1), so that the line's end restores "no material" rather than
+    // leaving the line's own material current for the faces that follow.
+    pModelBuilder->materialsStack.push_back(pModelBuilder->usingMaterialN);
     mt.primitiveType = primitiveType;
     fillProps_mt(&mt, currentTag, this);
     pModelBuilder->usingMaterialN = findOrAddMaterial(&pModelBuilder->materialsList, mt);
-    return saved;
+    return 1;
 }
 
 int ModelLoader::transformCurrentGroup() {
@@ -368,13 +368,11 @@ int ModelLoader::processTag_short() {
     p1[0] += getFloatValue("dx", currentTag);
     p1[1] += getFloatValue("dy", currentTag);
     p1[2] += getFloatValue("dz", currentTag);
-    bool saved = useLineMaterial(GL_LINES_CODE);
+    useLineMaterial(GL_LINES_CODE);
     pModelBuilder->addVertex(p0[0], p0[1], p0[2], 0, 0, 1);
     pModelBuilder->addVertex(p1[0], p1[1], p1[2], 0, 0, 1);
-    if (saved) {
-        pModelBuilder->usingMaterialN = pModelBuilder->materialsStack.back();
-        pModelBuilder->materialsStack.pop_back();
-    }
+    pModelBuilder->usingMaterialN = pModelBuilder->materialsStack.back();
+    pModelBuilder->materialsStack.pop_back();
     return 1;
 }
 

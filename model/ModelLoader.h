@@ -120,9 +120,9 @@ private:
     Material* currentMaterial();
     // Applies the tag's "mark" to the current group: appended when given, cleared when empty.
     int applyGroupMark();
-    // Makes a copy of the current material (or a fresh one) with the primitive type and the tag's material
-    // attributes the current material. Returns true when the previous number was saved on materialsStack.
-    bool useLineMaterial(int primitiveType);
+    // Saves the current material number (-1 for none) on materialsStack and makes a copy of the current
+    // material (or a fresh one) with the primitive type and the tag's material attributes current. Returns 1.
+    int useLineMaterial(int primitiveType);
     // Moves what the current group holds by the tag's placement attributes. Returns 1.
     int transformCurrentGroup();
     // 1 when the model has room for n more vertices; else -1, the tag logged as refused for the handler.

@@ -290,6 +290,16 @@ TEST_F(ModelLoaderTest, shortSegmentsStartAtTheLastVertexWithTheirOwnMaterial) {
     EXPECT_EQ(log.text(), "");
 }
 
+TEST_F(ModelLoaderTest, linesMadeWithoutACurrentMaterialLeaveNoneCurrent) {
+    load("<line lineWidth=0.5>\n<p pxyz=0,0,0/>\n<p dx=1/>\n</line>\n<short p0=0,0,0 p1=0,1,0 lineWidth=0.5/>\n"
+         "<ring whl=2/>\n");
+    EXPECT_EQ(builder.usingMaterialN, -1) << "the faces that follow do not become lines";
+    EXPECT_EQ(builder.vertices.back()->materialN, -1);
+    EXPECT_TRUE(builder.materialsStack.empty());
+    EXPECT_EQ(builder.vertices[0]->materialN, 0);
+    EXPECT_EQ(builder.vertices[2]->materialN, 1);
+}
+
 TEST_F(ModelLoaderTest, shortWithoutStartPointIsSkipped) {
     load("<short dx=1 mt_type=phong uColor=#ffffff/>\n");
     EXPECT_EQ(log.text(), skipped("processTag_short", "no start point (no p0 and no vertex before)",
