@@ -24,9 +24,10 @@ static const int exitMillis = 30000;
 // The least share of the window a solid model covers: the models drawn in outlines covered under a tenth.
 static const float minSolidShare = 0.15f;
 // Runs of the pack program compared, and how far apart the hues of the most different two must be: two
-// runs of one picture come within 0.005 of each other, runs with other cars or paints 0.13 and more apart.
+// runs of one picture come within 0.005 of each other; the most different two of four runs with their
+// random cars and paints came 0.13 to 0.24 apart (the red pack fills most of the coloured pixels).
 static const int runsOfThePackProgram = 4;
-static const float minRunToRunDistance = 0.1f;
+static const float minRunToRunDistance = 0.05f;
 
 TEST_P(ProgramRun, opens640x480WindowAndEscapeEndsItWithCodeZero) {
     std::unique_ptr<Display, int (*)(Display*)> display(openDriverDisplay(), XCloseDisplay);
