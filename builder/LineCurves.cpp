@@ -54,26 +54,27 @@ static void removePoint(std::vector<Vertex*>* pVertices, int n) {
 
 // Rounded corner of radius curveR at qN: cut points on both segments (or the neighbours themselves
 // when the radius reaches them), the corner taken out, and an arc laid between the cut points.
+// NOTE: a corner whose cut points the model has no room for stays a plain corner (logged).
 static void roundCorner(ModelBuilder* pMB, int qN, int firstN) {
     std::vector<Vertex*>* pVertices = &pMB->vertices;
     Vertex* pQ = (*pVertices)[qN];
     float r = pQ->curveR;
-    int aN = qN;
-    if (qN < static_cast<int>(pVertices->size()) - 1) {
-        aN = qN + 1;
-        float length = distanceBetween(pQ->aPos, (*pVertices)[aN]->aPos);
-        if (r < length)
-            insertCutPoint(pVertices, aN, pQ, (*pVertices)[aN], r, length);
-    }
-    int bN = qN;
-    if (qN > firstN) {
-        bN = qN - 1;
-        float length = distanceBetween(pQ->aPos, (*pVertices)[bN]->aPos);
-        if (r < length) {
-            insertCutPoint(pVertices, qN, pQ, (*pVertices)[bN], r, length);
-            bN = qN++;
-            aN++;
-        }
+    bool hasNext = qN < static_cast<int>(pVertices->size()) - 1;
+    bool hasPrevious = qN > firstN;
+    float lengthOut = hasNext ? distanceBetween(pQ->aPos, (*pVertices)[qN + 1]->aPos) : 0;
+    float lengthIn = hasPrevious ? distanceBetween(pQ->aPos, (*pVertices)[qN - 1]->aPos) : 0;
+    bool cutOut = hasNext && r < lengthOut;
+    bool cutIn = hasPrevious && r < lengthIn;
+    if (!pMB->checkRoomFor("processCurves", (cutOut ? 1 : 0) + (cutIn ? 1 : 0)))
+        return;
+    int aN = hasNext ? qN + 1 : qN;
+    if (cutOut)
+        insertCutPoint(pVertices, aN, pQ, (*pVertices)[aN], r, lengthOut);
+    int bN = hasPrevious ? qN - 1 : qN;
+    if (cutIn) {
+        insertCutPoint(pVertices, qN, pQ, (*pVertices)[bN], r, lengthIn);
+        bN = qN++;
+        aN++;
     }
     if (aN != qN && bN != qN) {
         removePoint(pVertices, qN);

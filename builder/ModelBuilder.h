@@ -1,7 +1,7 @@
 // ModelBuilder: the builder every tag works on. Adds to ModelBuilder1base the operations that place
 // and make geometry: moving the current group, the shape faces (boxes and flat faces in BoxFaces.cpp,
-// cylinders, domes and cones in CylinderFaces.cpp, rounded tank faces in TankFaces.cpp), line curves and
-// normals (Normals.cpp).
+// cylinders, domes and cones in CylinderFaces.cpp, rounded tank faces in TankFaces.cpp), line curves
+// (LineCurves.cpp), lines used as paths (LineSweep.cpp) and normals (Normals.cpp).
 #pragma once
 
 #include <cstdint>
@@ -81,6 +81,24 @@ public:
     // k is the line's first point (k <= firstN), j is the list's last point, or the two coincide.
     // 1 a direction written, 0 zero written.
     int setSegmentDirection(float* pDirection, std::vector<Vertex*>* pVertices, int j, int k, int firstN);
+
+    // ---- lines as paths: the profile and points are work lists of the caller, not the model's ----
+
+    // Appends one copy of the profile per segment of the line: the profile's back end (its lowest z, moved to
+    // z = 0) at the segment's start, everything else at its end, turned by the segment's pitch and yaw; at a
+    // bend both segments end in the plane halfway between them, widened by 1/cos of the half turn (a bend
+    // that would widen more than 4 times is left unmitred, logged). The copies join the current group and take
+    // their v texture coordinates from the points. 1 done, 0 empty profile, -1 fewer than 2 points or no room
+    // (logged, nothing added).
+    // NOTE: changes the profile (moved, rounded, marked "<front>"/"<back>") and the points' directions.
+    int sweepAlongLine(std::vector<Vertex*>* pProfile, std::vector<Triangle*>* pProfileTriangles,
+                       std::vector<Vertex*>* pLinePoints);
+    // Appends one copy of the vertices and triangles turned so that +Z runs along the line at one end and moved
+    // there: the first point when applyTo is "front", the last otherwise. Returns appendCopies' result, or -1
+    // for fewer than 2 points (logged, nothing added).
+    // NOTE: the given records are moved in place before they are copied.
+    int placeAtLineEnd(std::vector<Vertex*>* pVertices, std::vector<Triangle*>* pTriangles,
+                       std::vector<Vertex*>* pLinePoints, const std::string& applyTo);
 };
 
 // Lays planar texture coordinates over the vertices with flag >= 0 from firstN on, as over the named face

@@ -40,10 +40,10 @@ struct TagEntry {
 static const TagEntry tagHandlers[] = {
     {"model", &ModelLoader::processTag_model},
     {"/model", &ModelLoader::processTag_model},
-    {"group2line", &ModelLoader::processTag_unhandled},
+    {"group2line", &ModelLoader::processTag_group2line},
     {"mark", &ModelLoader::processTag_mark},
     {"elementProps", &ModelLoader::processTag_elementProps},
-    {"lastLineTexure", &ModelLoader::processTag_unhandled},
+    {"lastLineTexure", &ModelLoader::processTag_lineTexture},
     {"color_as", &ModelLoader::processTag_color_as},
     {"a2group", &ModelLoader::processTag_a2group},
     {"short", &ModelLoader::processTag_short},
@@ -72,7 +72,7 @@ static const TagEntry tagHandlers[] = {
     {"line", &ModelLoader::processTag_line},
     {"/line", &ModelLoader::processTag_lineClose},
     {"p", &ModelLoader::processTag_p},
-    {"tip", &ModelLoader::processTag_unhandled},
+    {"tip", &ModelLoader::processTag_tip},
     {"dot", &ModelLoader::processTag_dot},
     {"ring", &ModelLoader::processTag_ring},
 };

@@ -85,7 +85,10 @@ public:
     int processTag_mt_adjustClose();
     int processTag_mt_adjust_as();
     int processTag_line();
-    int processTag_lineClose();  // in LineTags.cpp
+    int processTag_lineClose();  // line tags: in LineTags.cpp
+    int processTag_lineTexture();  // "lastLineTexure"
+    int processTag_tip();
+    int processTag_group2line();
     int processTag_p();
     int processTag_dot();
     int processTag_ring();

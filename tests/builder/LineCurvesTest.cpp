@@ -106,6 +106,19 @@ TEST_F(LineCurvesFixture, roundedLastPointStaysAndGetsOnlyAnIncomingCut) {
     EXPECT_EQ(v[3]->lineMark, 1);
 }
 
+TEST_F(LineCurvesFixture, cornerWithoutRoomForItsCutPointsStaysAPlainCorner) {
+    // Entries before the line are never read: empty ones fill the model up to its limit.
+    builder.vertices.resize(ModelBuilder::maxVerticesN - 3, nullptr);
+    int firstN = addLine({{0, 0, 0, 0}, {10, 0, 0, 2}, {10, 10, 0, 0}});
+    LogCapture log;
+    EXPECT_EQ(builder.processCurves(firstN), 1);
+    EXPECT_EQ(log.text(), "ERROR in ModelBuilder::processCurves: no room for 2 more vertices (1000000 at most in a "
+                          "model)\n");
+    ASSERT_EQ(builder.vertices.size(), static_cast<size_t>(ModelBuilder::maxVerticesN));
+    expectPos(builder.vertices[firstN + 1], 10, 0, 0);
+    expectPos(builder.vertices[firstN + 2], 10, 10, 0);
+}
+
 TEST_F(LineCurvesFixture, cornersOfAnEarlierLineAreLeftAlone) {
     addLine({{0, 0, 0, 0}, {10, 0, 0, 2}, {10, 10, 0, 0}});
     int firstN = addLine({{0, 5, 0, 0}, {0, 6, 0, 0}});
