@@ -178,25 +178,29 @@ static void placeProfileEnd(std::vector<Vertex*>* pWork, const char* endName, co
     gt.transformVertices(pWork);
 }
 
+// A copy of the profile made once (appendCopies leaves out the triangles that name no profile vertex), which
+// every segment overwrites from the profile, so that a segment allocates only the records it adds.
+struct SegmentWork {
+    std::vector<Vertex*> vertices;
+    std::vector<Triangle*> triangles;
+};
+
 // Appends to the model a copy of the profile stretched from the back joint at S to the front joint at E,
 // its v texture coordinates taken from the point each end lies at.
-static void buildSegment(ModelBuilder* pMB, std::vector<Vertex*>* pProfile, std::vector<Triangle*>* pProfileTriangles,
-                         const Vertex* pS, const Vertex* pE, const JointPlacement& back, const JointPlacement& front) {
-    std::vector<Vertex*> workVertices;
-    std::vector<Triangle*> workTriangles;
-    appendCopies(nullptr, &workVertices, &workTriangles, pProfile, pProfileTriangles);
-    for (Vertex* pVertex : workVertices) {
+static void buildSegment(ModelBuilder* pMB, const std::vector<Vertex*>& profile, SegmentWork* pWork, const Vertex* pS,
+                         const Vertex* pE, const JointPlacement& back, const JointPlacement& front) {
+    for (size_t vertexN = 0; vertexN < profile.size(); vertexN++) {
+        Vertex* pVertex = pWork->vertices[vertexN];
+        *pVertex = *profile[vertexN];
         const Vertex* pAt = std::strstr(pVertex->marks, "front") != nullptr ? pE : pS;
         pVertex->aTuv[1] = pAt->aTuv[1];
         pVertex->aTuv2[1] = pAt->aTuv2[1];
     }
-    placeProfileEnd(&workVertices, "back", back);
-    placeProfileEnd(&workVertices, "front", front);
-    setFlags(&workVertices, 0);
-    setFlags(&workTriangles, 0);
-    appendCopies(pMB, &pMB->vertices, &pMB->triangles, &workVertices, &workTriangles);
-    deleteAll(&workVertices);
-    deleteAll(&workTriangles);
+    placeProfileEnd(&pWork->vertices, "back", back);
+    placeProfileEnd(&pWork->vertices, "front", front);
+    setFlags(&pWork->vertices, 0);
+    setFlags(&pWork->triangles, 0);
+    appendCopies(pMB, &pMB->vertices, &pMB->triangles, &pWork->vertices, &pWork->triangles);
 }
 
 // ---- the operations ----
@@ -219,6 +223,8 @@ int ModelBuilder::sweepAlongLine(std::vector<Vertex*>* pProfile, std::vector<Tri
     makeTurnsContinuous(&turns);
     setFlags(pProfile, 0);
     setFlags(pTriangles, 0);
+    SegmentWork work;
+    appendCopies(nullptr, &work.vertices, &work.triangles, pProfile, pTriangles);
     const std::vector<Vertex*>& points = *pLinePoints;
     JointPlacement back = squareJoint(points[0], turns[0].pitch, turns[0].yaw);
     for (int segmentN = 0; segmentN + 1 < pointsN; segmentN++) {
@@ -239,9 +245,11 @@ int ModelBuilder::sweepAlongLine(std::vector<Vertex*>* pProfile, std::vector<Tri
             front = squareJoint(pE, wrapDegrees(sTurn.pitch), wrapDegrees(sTurn.yaw));
             nextBack = squareJoint(pE, wrapDegrees(eTurn.pitch), wrapDegrees(eTurn.yaw));
         }
-        buildSegment(this, pProfile, pTriangles, pS, pE, back, front);
+        buildSegment(this, *pProfile, &work, pS, pE, back, front);
         back = nextBack;
     }
+    deleteAll(&work.vertices);
+    deleteAll(&work.triangles);
     return 1;
 }
 

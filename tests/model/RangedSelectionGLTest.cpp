@@ -128,6 +128,15 @@ const char* const fixtures[] = {
     "<clone=reflect xyz=0,0,-1 mark=copy/>\n<do=reflect xyz=1,2,0 markedAs=copy/>\n<do=normalsFrom xyz=1,1,1 toY=0.5/>\n"
     "<do=normalsD xyz=0,1,0 markedAs=copy/>\n<clone=reflect xyz=1,1,1 lastClosedGroup>\n<a=top whl=1,1,1/>\n"
     "</clone do=\"calc normals\">\n<do=\"merge normals\" all/>\n",
+    // a line with rounded corners, a pass-through point and a curve, textured along its length; a tube swept
+    // along part of it inside a marked group, rings placed at both ends, tips, and the whole line mirrored
+    "<mt_type=phong uColor=#808080/>\n<line mt_type=wire uColor=#c0c0c0 lineWidth=0.5 mark=path>\n<p pxyz=0,0,0/>\n"
+    "<p dx=4 r=1/>\n<p dz=4 passThrough/>\n<p dx=3 dz=2 curve/>\n<p dx=3/>\n<p dy=5 r=2/>\n<p dz=-3/>\n</line>\n"
+    "<lastLineTexure vStep_GL=0.25 vStep2nm_GL=0.5/>\n<group mark=tube>\n<vs=cylinder whl=0.5,0.5,1 sectR=6/>\n"
+    "<a=wrap/>\n<group2line=path fromL=1 toL=20/>\n</group>\n<group>\n<ring whl=1 sectR=4/>\n"
+    "<group2line=path applyTo=front/>\n</group>\n<group>\n<a=wrap,front/>\n<group2line=path applyTo=back/>\n"
+    "</group px=1>\n<tip=start/>\n<tip/>\n<do=reflect xyz=1,0,0 all/>\n<group>\n<a=wrap/>\n<group2line/>\n"
+    "</group markedAs=tube>\n",
 };
 
 class RangedSelectionGL : public ShippedShadersGLTest {};
