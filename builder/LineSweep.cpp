@@ -57,14 +57,6 @@ static float mitreFactor(float halfTurn) {
     return 1 / std::cos(std::fabs(halfTurn) * degreesToRadians);
 }
 
-// Deletes the records of a work list and empties it.
-template <typename Record>
-static void deleteAll(std::vector<Record*>* pList) {
-    for (Record* pRecord : *pList)
-        delete pRecord;
-    pList->clear();
-}
-
 // Sets the flag of every record of the list.
 template <typename Record>
 static void setFlags(std::vector<Record*>* pList, int flag) {
@@ -248,8 +240,8 @@ int ModelBuilder::sweepAlongLine(std::vector<Vertex*>* pProfile, std::vector<Tri
         buildSegment(this, *pProfile, &work, pS, pE, back, front);
         back = nextBack;
     }
-    deleteAll(&work.vertices);
-    deleteAll(&work.triangles);
+    deleteRecords(&work.vertices);
+    deleteRecords(&work.triangles);
     return 1;
 }
 

@@ -25,14 +25,6 @@ static float distanceBetween(const float* a, const float* b) {
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-// Deletes the records of a list and empties it.
-template <typename Record>
-static void deleteAll(std::vector<Record*>* pList) {
-    for (Record* pRecord : *pList)
-        delete pRecord;
-    pList->clear();
-}
-
 // The material of the vertex, or null when its materialN names none.
 static const Material* materialOf(const ModelBuilder* pMB, const Vertex* pVertex) {
     int mtN = pVertex->materialN;
@@ -285,7 +277,7 @@ int ModelLoader::processTag_group2line() {
         refusal = "no room for " + std::to_string(builtN) + " more vertices (" +
                   std::to_string(ModelBuilder1base::maxVerticesN) + " at most in a model)";
     if (!refusal.empty()) {
-        deleteAll(&linePoints);
+        deleteRecords(&linePoints);
         return logTagError(__func__, refusal + ", the group is left as it was");
     }
     std::vector<Vertex*> profile;
@@ -295,8 +287,8 @@ int ModelLoader::processTag_group2line() {
     pGroup->firstTriangleN = static_cast<int>(pMB->triangles.size());
     int result = applyTo.empty() ? pMB->sweepAlongLine(&profile, &profileTriangles, &linePoints)
                                  : pMB->placeAtLineEnd(&profile, &profileTriangles, &linePoints, applyTo);
-    deleteAll(&profile);
-    deleteAll(&profileTriangles);
-    deleteAll(&linePoints);
+    deleteRecords(&profile);
+    deleteRecords(&profileTriangles);
+    deleteRecords(&linePoints);
     return result;
 }

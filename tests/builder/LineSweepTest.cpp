@@ -22,13 +22,13 @@ struct Point {
 // Work lists as the "group2line" tag hands them over: the records belong to the test.
 class LineSweepFixture : public ::testing::Test {
 protected:
-    void TearDown() override {
-        for (Vertex* pVertex : profile)
-            delete pVertex;
-        for (Triangle* pTriangle : profileTriangles)
-            delete pTriangle;
-        for (Vertex* pVertex : points)
-            delete pVertex;
+    void TearDown() override { clearLists(); }
+
+    // Deletes the profile and the points, for the next case of a table.
+    void clearLists() {
+        deleteRecords(&profile);
+        deleteRecords(&profileTriangles);
+        deleteRecords(&points);
     }
 
     // Two rings of four points, (1,0), (0,1), (-1,0), (0,-1), at z = z0 and z0 + 1, joined by 8 triangles.
@@ -187,15 +187,7 @@ TEST_F(LineSweepFixture, jointsAreMitredUpToFourTimesTheWidthAndLeftSquareBeyond
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ModelBuilder bendBuilder;
-        for (Vertex* pVertex : profile)
-            delete pVertex;
-        for (Triangle* pTriangle : profileTriangles)
-            delete pTriangle;
-        for (Vertex* pVertex : points)
-            delete pVertex;
-        profile.clear();
-        profileTriangles.clear();
-        points.clear();
+        clearLists();
         addTwoRingProfile(0);
         setPoints({{0, 0, 0}, {0, 0, 10}, c.bendEnd});
         LogCapture log;
@@ -291,12 +283,7 @@ TEST_F(LineSweepFixture, placeAtLineEndTurnsZAlongTheLineAtEitherEnd) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.applyTo);
         ModelBuilder placeBuilder;
-        for (Vertex* pVertex : profile)
-            delete pVertex;
-        for (Vertex* pVertex : points)
-            delete pVertex;
-        profile.clear();
-        points.clear();
+        clearLists();
         Vertex* pVertex = new Vertex();
         pVertex->aPos[2] = 1;
         pVertex->aNormal[2] = 1;

@@ -13,7 +13,15 @@
 
 namespace {
 
-using LineTags = ModelFileTest;
+class LineTags : public ModelFileTest {
+protected:
+    // Runs the text against a builder of the case's own (root group open), with the log emptied first.
+    void loadCase(ModelBuilder* pCaseBuilder, const std::string& text) {
+        pCaseBuilder->lockGroup();
+        log.messages.clear();
+        load(modelPath, text, 0, pCaseBuilder);
+    }
+};
 
 // A wire line strip, two units wide: (0,0,0), (3,0,0), (3,4,0).
 const std::string wireLine = "<line mt_type=wire uColor=#ffffff lineWidth=2>\n<p pxyz=0,0,0/>\n<p dx=3/>\n<p dy=4/>\n"
@@ -67,9 +75,7 @@ TEST_F(LineTags, lineTextureInsideALineOrWithoutOneChangesNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         ModelBuilder caseBuilder;
-        caseBuilder.lockGroup();
-        log.messages.clear();
-        load(modelPath, c.text, 0, &caseBuilder);
+        loadCase(&caseBuilder, c.text);
         EXPECT_EQ(log.text(), c.message);
         for (const Vertex* pVertex : caseBuilder.vertices)
             EXPECT_EQ(pVertex->aTuv[1], 0);
@@ -100,9 +106,7 @@ TEST_F(LineTags, tipExtendsTheWireLineByHalfItsWidth) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ModelBuilder caseBuilder;
-        caseBuilder.lockGroup();
-        log.messages.clear();
-        load(modelPath, c.text, 0, &caseBuilder);
+        loadCase(&caseBuilder, c.text);
         EXPECT_EQ(log.text(), "");
         const std::vector<Vertex*>& v = caseBuilder.vertices;
         ASSERT_GE(v.size(), 2u);
@@ -156,9 +160,7 @@ TEST_F(LineTags, tipWithoutASegmentToExtendAddsNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ModelBuilder caseBuilder;
-        caseBuilder.lockGroup();
-        log.messages.clear();
-        load(modelPath, c.text, 0, &caseBuilder);
+        loadCase(&caseBuilder, c.text);
         EXPECT_EQ(caseBuilder.vertices.size(), pointTagsIn(c.text));
         ASSERT_FALSE(log.messages.empty());
         EXPECT_EQ(log.messages.back(), skipped("processTag_tip", c.what, c.tag));
@@ -209,9 +211,7 @@ TEST_F(LineTags, group2lineSweepsOnlyThePartOfTheLineWithinFromLAndToL) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.range);
         ModelBuilder caseBuilder;
-        caseBuilder.lockGroup();
-        log.messages.clear();
-        load(modelPath, pathLine + tubeWall + "<group2line=path" + c.range + "/>\n", 0, &caseBuilder);
+        loadCase(&caseBuilder, pathLine + tubeWall + "<group2line=path" + c.range + "/>\n");
         EXPECT_EQ(log.text(), "");
         ASSERT_EQ(caseBuilder.vertices.size(), 4u + c.segmentsN * 10);
         float lowestZ = 1000;
@@ -233,12 +233,8 @@ TEST_F(LineTags, group2lineWithApplyToPlacesOneCopyAtEitherEnd) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.applyTo);
         ModelBuilder caseBuilder;
-        caseBuilder.lockGroup();
-        log.messages.clear();
-        load(modelPath,
-             "<line mt_type=phong uColor=#ffffff mark=path>\n<p pxyz=0,0,0/>\n<p dx=5/>\n<p dz=7/>\n</line>\n"
-             "<group>\n<ring whl=2 sectR=4/>\n<group2line=path applyTo=" + std::string(c.applyTo) + "/>\n</group>\n",
-             0, &caseBuilder);
+        loadCase(&caseBuilder, "<line mt_type=phong uColor=#ffffff mark=path>\n<p pxyz=0,0,0/>\n<p dx=5/>\n<p dz=7/>\n</line>\n"
+             "<group>\n<ring whl=2 sectR=4/>\n<group2line=path applyTo=" + std::string(c.applyTo) + "/>\n</group>\n");
         EXPECT_EQ(log.text(), "");
         ASSERT_EQ(caseBuilder.vertices.size(), 3u + 5);
         const float* pos = caseBuilder.vertices[5]->aPos;  // the ring's point at angle 0
@@ -266,6 +262,7 @@ TEST_F(LineTags, group2lineThatCannotBuildLeavesTheGroupAsItWas) {
         std::string line;
         std::string tag;
         std::string what;
+        int ringN = 5;  // points of the ring that is the profile
     };
     std::string hundredSteps;
     for (int n = 0; n < 100; n++)
@@ -279,19 +276,17 @@ TEST_F(LineTags, group2lineThatCannotBuildLeavesTheGroupAsItWas) {
         {"range holds one point", pathLine, "<group2line=path fromL=4 toL=6/>", "1 distinct line points, at least 2 needed"},
         // 100 segments of a ring of 10000 points
         {"no room", "<line mt_type=phong uColor=#ffffff mark=path>\n<p pxyz=0,0,0/>\n" + hundredSteps + "</line>\n",
-         "<group2line=path/>", "no room for 1000000 more vertices (1000000 at most in a model)"},
+         "<group2line=path/>", "no room for 1000000 more vertices (1000000 at most in a model)", 10000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ModelBuilder caseBuilder;
-        caseBuilder.lockGroup();
-        log.messages.clear();
-        std::string profile = c.name == std::string("no room") ? "<ring whl=2 sectR=9999/>\n" : "<ring whl=2 sectR=4/>\n";
-        load(modelPath, c.line + "<group mark=ring>\n" + profile + c.tag + "\n", 0, &caseBuilder);
+        std::string sections = std::to_string(c.ringN - 1);
+        loadCase(&caseBuilder, c.line + "<group mark=ring>\n<ring whl=2 sectR=" + sections + "/>\n" + c.tag + "\n");
         ASSERT_EQ(log.messages.size(), 1u);
         EXPECT_EQ(log.messages[0], skipped("processTag_group2line", c.what + ", the group is left as it was", c.tag));
         // the ring is where it was, with its marks
-        size_t ringN = c.name == std::string("no room") ? 10000 : 5;
+        size_t ringN = c.ringN;
         ASSERT_GE(caseBuilder.vertices.size(), ringN);
         size_t firstRingN = caseBuilder.vertices.size() - ringN;
         EXPECT_EQ(caseBuilder.pCurGroup->firstVertexN, static_cast<int>(firstRingN));
