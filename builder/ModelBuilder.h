@@ -69,8 +69,8 @@ public:
     int mergeNormals(int firstVertexN = 0);
 
     // Turns the marked corners of the line that starts at firstN and runs to the last vertex into rounded
-    // corners ("r"), smooth pass-throughs and curves, inserting and removing points. 1 done, -1 when firstN
-    // names no vertex (logged, nothing changed).
+    // corners ("r"), smooth pass-throughs and curves, inserting and removing points; a corner the model has no
+    // room to cut stays a plain corner (logged). 1 done, -1 when firstN names no vertex (logged, nothing changed).
     int processCurves(int firstN);
     // Inserts one point per unit of length between the points at s - 1 and s of the line that starts at
     // firstN, along a curve that leaves and reaches them along their directions (aNormal). Returns the

@@ -145,14 +145,19 @@ TEST_F(LineTags, tipWithoutASegmentToExtendAddsNothing) {
         std::string tag;
     };
     const std::string onePoint = "<line mt_type=wire uColor=#ffffff>\n<p pxyz=1,1,1/>\n</line>\n";
+    const std::string sameMaterialPoint = "<line mt_type=wire uColor=#ffffff lineWidth=2>\n<p pxyz=1,1,1/>\n</line>\n";
     const Case cases[] = {
         {"no wire line", "<line mt_type=phong uColor=#ffffff>\n<p pxyz=0,0,0/>\n<p dx=1/>\n</line>\n<tip/>\n",
          "no wire line, no tip", "<tip/>"},
         {"first vertex of the model", onePoint + "<tip/>\n", "the line has one point, no tip", "<tip/>"},
         {"start of a one-point line", onePoint + "<tip=start/>\n", "the line has one point, no tip", "<tip=start/>"},
-        // the wire line before it is another line, not this one's start
-        {"one-point line after another", wireLine + onePoint + "<tip=start/>\n", "the line has one point, no tip",
-         "<tip=start/>"},
+        // the wire line before it, in the same material, is another line: neither its start nor its last segment
+        {"start of a one-point line after another", wireLine + sameMaterialPoint + "<tip=start/>\n",
+         "the line has one point, no tip", "<tip=start/>"},
+        {"end of a one-point line after another", wireLine + sameMaterialPoint + "<tip/>\n",
+         "the line has one point, no tip", "<tip/>"},
+        {"start of a line still open", wireLine + "<line mt_type=wire uColor=#ffffff lineWidth=2>\n<p pxyz=1,1,1/>\n"
+         "<tip=start/>\n</line>\n", "the line has one point, no tip", "<tip=start/>"},
         {"end point on the one before",
          "<line mt_type=wire uColor=#ffffff>\n<p pxyz=0,0,0/>\n<p dx=1/>\n<p dx=0/>\n</line>\n<tip/>\n",
          "the line's end segment has length 0, no tip", "<tip/>"},
