@@ -7,8 +7,8 @@
 #include <string>
 
 #include "builder/ModelBuilder.h"
-#include "model/ModelLoader.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ModelFileRun.h"
 #include "tests/support/TempAppRoot.h"
 
 namespace {
@@ -29,9 +29,7 @@ std::string helixLine(int pointsN) {
 size_t sweepOnce(const std::string& dataPath) {
     ModelBuilder builder;
     builder.lockGroup();
-    ModelLoader loader(nullptr, nullptr, nullptr, 0, nullptr, &builder, dataPath, nullptr);
-    while (loader.nextTag())
-        loader.processTag();
+    runModelFile(&builder, dataPath);
     return builder.triangles.size();
 }
 

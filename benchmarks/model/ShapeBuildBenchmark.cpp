@@ -6,8 +6,8 @@
 #include <string>
 
 #include "builder/ModelBuilder.h"
-#include "model/ModelLoader.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ModelFileRun.h"
 #include "tests/support/TempAppRoot.h"
 
 namespace {
@@ -16,9 +16,7 @@ namespace {
 size_t buildOnce(const std::string& dataPath) {
     ModelBuilder builder;
     builder.lockGroup();
-    ModelLoader loader(nullptr, nullptr, nullptr, 0, nullptr, &builder, dataPath, nullptr);
-    while (loader.nextTag())
-        loader.processTag();
+    runModelFile(&builder, dataPath);
     return builder.vertices.size();
 }
 

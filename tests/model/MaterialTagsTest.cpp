@@ -10,6 +10,7 @@
 #include "model/Material.h"
 #include "model/ModelLoader.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ModelFileRun.h"
 #include "tests/support/TempAppRoot.h"
 
 namespace {
@@ -39,9 +40,7 @@ protected:
     // Writes the file and runs all its tags against the builder.
     void load(const std::string& text) {
         root.writeFile(modelPath, text);
-        ModelLoader loader(nullptr, nullptr, nullptr, 0, nullptr, &builder, modelPath, nullptr);
-        while (loader.nextTag())
-            loader.processTag();
+        runModelFile(&builder, modelPath);
     }
     // The material the last tag made current.
     const Material& current() const { return *builder.materialsList.at(static_cast<size_t>(builder.usingMaterialN)); }

@@ -21,6 +21,7 @@
 #include "tests/support/AppListsGuard.h"
 #include "tests/support/FixedRandom.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ModelFileRun.h"
 #include "tests/support/TempAppRoot.h"
 
 namespace {
@@ -67,9 +68,7 @@ protected:
         root.writeFile("/dt/models/x/defs.txt", modelText);
         ModelBuilder builder;
         builder.lockGroup();
-        ModelLoader loader(nullptr, nullptr, nullptr, 0, nullptr, &builder, "/dt/models/x/defs.txt", nullptr);
-        while (loader.nextTag())
-            loader.processTag();
+        runModelFile(&builder, "/dt/models/x/defs.txt");
     }
     // Writes the script and runs all its tags against the car; the reader stays for the test to look into.
     // Returns what each command returned.
