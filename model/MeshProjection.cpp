@@ -36,13 +36,18 @@ struct OwnedMesh {
     }
 };
 
-// What a projection projects onto: copies of the selected vertices and triangles, the tag's placement
-// and the matrices of its frame.
+// What a projection projects onto: the builder's selected triangles whose corners are all selected (one with
+// a corner left out is no target, as a copy of the selection would leave it out), the tag's placement, the
+// matrices of its frame and where the selected vertices lie in it. Only the triangles that get past the
+// cheap tests on these positions get copies of their corners, carried into the frame.
 struct ProjectionTargets {
     GroupTransform gt;
-    float toModel[16];  // the placement: frame to model space
-    float toFrame[16];  // its inverse
-    OwnedMesh copies;
+    float toModel[16];                                // the placement: frame to model space
+    float toFrame[16];                                // its inverse
+    const std::vector<Vertex*>* pVertices = nullptr;  // the builder's, not owned
+    std::vector<const Triangle*> triangles;           // the builder's, in list order
+    int selectedVerticesN = 0;
+    std::vector<float> framePositions;  // x, y, z in the frame of the vertex gt.fromVertexN + i, when selected
 };
 
 // The target triangles a line or points can land on, as closed polygons.
@@ -58,45 +63,70 @@ static void setFlags(OwnedMesh* pMesh, int flag) {
         pTriangle->flag = flag;
 }
 
-// Fills the placement from the tag, selects the targets (the current group unless the tag says otherwise)
-// and copies them. Returns 1.
-static int copyTargets(ProjectionTargets* pTargets, ModelBuilder* pMB, const std::string& tag) {
+// Returns true when the vertex is in the selection's range and selected.
+static bool isSelectedVertex(const std::vector<Vertex*>& vertices, int firstN, int vertexN) {
+    return vertexN >= firstN && vertexN < static_cast<int>(vertices.size()) && vertices[vertexN]->flag >= 0;
+}
+
+// Fills the placement from the tag and selects the targets (the current group unless the tag says
+// otherwise). Returns 1.
+static int selectTargets(ProjectionTargets* pTargets, ModelBuilder* pMB, const std::string& tag) {
     GroupTransform* pGT = &pTargets->gt;
     fillGroupTransform(pGT, pMB, tag);
     pGT->flagSelection(&pMB->vertices, &pMB->triangles);
-    appendCopies(nullptr, &pTargets->copies.vertices, &pTargets->copies.triangles, &pMB->vertices, &pMB->triangles,
-                 pGT->fromVertexN, pGT->fromTriangleN);
+    pTargets->pVertices = &pMB->vertices;
+    int firstN = pGT->fromVertexN;
+    for (int vertexN = firstN; vertexN < static_cast<int>(pMB->vertices.size()); vertexN++)
+        if (pMB->vertices[vertexN]->flag >= 0)
+            pTargets->selectedVerticesN++;
+    for (size_t triangleN = std::max(pGT->fromTriangleN, 0); triangleN < pMB->triangles.size(); triangleN++) {
+        const Triangle* pTriangle = pMB->triangles[triangleN];
+        if (pTriangle->flag >= 0 && isSelectedVertex(pMB->vertices, firstN, pTriangle->idx[0]) &&
+            isSelectedVertex(pMB->vertices, firstN, pTriangle->idx[1]) &&
+            isSelectedVertex(pMB->vertices, firstN, pTriangle->idx[2]))
+            pTargets->triangles.push_back(pTriangle);
+    }
     return 1;
 }
 
-// Builds the frame's matrices and carries the target copies into the frame. 1 done, -1 when the placement
-// cannot be inverted (a scale of 0 on an axis): nothing is moved.
+// Builds the frame's matrices and finds where the selected vertices lie in the frame. 1 done, -1 when the
+// placement cannot be inverted (a scale of 0 on an axis).
 static int enterFrame(ProjectionTargets* pTargets) {
     GroupTransform* pGT = &pTargets->gt;
     pGT->buildTransformMatrix(pTargets->toModel, 1);
     if (invertMatrix(pTargets->toFrame, pTargets->toModel) < 0)
         return -1;
-    setFlags(&pTargets->copies, 0);
-    transformVerticesByMatrix(&pTargets->copies.vertices, pTargets->toFrame, pGT->rotated);
+    const std::vector<Vertex*>& vertices = *pTargets->pVertices;
+    int firstN = pGT->fromVertexN;
+    pTargets->framePositions.assign(3 * (vertices.size() - firstN), 0);
+    for (size_t vertexN = firstN; vertexN < vertices.size(); vertexN++) {
+        if (vertices[vertexN]->flag < 0)
+            continue;
+        float inFrame[4];
+        multiplyMatrixByVector(inFrame, pTargets->toFrame, vertices[vertexN]->aPos, 1);
+        std::copy(inFrame, inFrame + 3, &pTargets->framePositions[3 * (vertexN - firstN)]);
+    }
     return 1;
 }
 
-// Fills Q with copies of the triangle's corners in idx order and closes it. 1 done, -1 when the triangle
-// has no normal (corners on one line or repeated): such a triangle is no target.
-static int buildTargetPolygon(Polygon* pQ, const std::vector<Vertex*>& vertices, const Triangle* pTriangle) {
+// Fills Q with copies of the triangle's corners in idx order, carried into the frame, and closes it.
+// 1 done, -1 when the triangle has no normal (corners on one line or repeated): such a triangle is no target.
+static int buildTargetPolygon(Polygon* pQ, const ProjectionTargets& targets, const Triangle* pTriangle) {
     pQ->clearAll();
     for (int cornerN = 0; cornerN < 3; cornerN++)
-        pQ->addVertexCopy(vertices[pTriangle->idx[cornerN]]);
+        pQ->addVertexCopy((*targets.pVertices)[pTriangle->idx[cornerN]]);
+    for (Vertex* pCorner : pQ->vertices)
+        pCorner->flag = 0;
+    transformVerticesByMatrix(&pQ->vertices, targets.toFrame, targets.gt.rotated);
     return pQ->finalizePolygon();
 }
 
 // The target triangles that face +Z of the frame, from the last triangle to the first.
 static TargetPolygons facingTargetPolygons(const ProjectionTargets& targets) {
     TargetPolygons polygons;
-    const OwnedMesh& copies = targets.copies;
-    for (int triangleN = static_cast<int>(copies.triangles.size()) - 1; triangleN >= 0; triangleN--) {
+    for (auto pTriangle = targets.triangles.rbegin(); pTriangle != targets.triangles.rend(); ++pTriangle) {
         std::unique_ptr<Polygon> pQ(new Polygon());
-        if (buildTargetPolygon(pQ.get(), copies.vertices, copies.triangles[triangleN]) < 0 || pQ->normal[2] <= 0)
+        if (buildTargetPolygon(pQ.get(), targets, *pTriangle) < 0 || pQ->normal[2] <= 0)
             continue;
         polygons.push_back(std::move(pQ));
     }
@@ -119,17 +149,15 @@ static float readDetachBy(const std::string& tag) {
     return d;
 }
 
-// Returns true when the XY box of the triangle's corners misses the polygon's box: the cheap test that
-// turns most of a large target away before any polygon is built for it.
-static bool missesBoxXY(const std::vector<Vertex*>& vertices, const Triangle* pTriangle, const Polygon& polygon) {
+// Returns true when the XY box of the triangle's corners in the frame misses the polygon's box: the cheap
+// test that turns most of a large target away before any copy is made for it.
+static bool missesBoxXY(const ProjectionTargets& targets, const Triangle* pTriangle, const Polygon& polygon) {
+    const float* corners[3];
+    for (int cornerN = 0; cornerN < 3; cornerN++)
+        corners[cornerN] = &targets.framePositions[3 * (pTriangle->idx[cornerN] - targets.gt.fromVertexN)];
     for (int axisN = 0; axisN < 2; axisN++) {
-        float low = vertices[pTriangle->idx[0]]->aPos[axisN];
-        float high = low;
-        for (int cornerN = 1; cornerN < 3; cornerN++) {
-            float v = vertices[pTriangle->idx[cornerN]]->aPos[axisN];
-            low = std::min(low, v);
-            high = std::max(high, v);
-        }
+        float low = std::min({corners[0][axisN], corners[1][axisN], corners[2][axisN]});
+        float high = std::max({corners[0][axisN], corners[1][axisN], corners[2][axisN]});
         if (low > polygon.bbMax[axisN] || high < polygon.bbMin[axisN])
             return true;
     }
@@ -159,15 +187,12 @@ static void takePieces(OwnedMesh* pPieces, Polygon* pR) {
     pR->triangles.clear();
 }
 
-// Cuts every target triangle, from the last to the first, to the rectangle P and collects the pieces.
+// Cuts every target triangle, from the last to the first, to the rectangle and collects the pieces.
 // A piece that leaves fewer than three distinct corners makes no triangle and is dropped with its corners.
 static void cutPieces(const ProjectionTargets& targets, const Polygon& rectangle, OwnedMesh* pPieces) {
-    const OwnedMesh& copies = targets.copies;
     Polygon q;
-    for (int triangleN = static_cast<int>(copies.triangles.size()) - 1; triangleN >= 0; triangleN--) {
-        const Triangle* pTriangle = copies.triangles[triangleN];
-        if (missesBoxXY(copies.vertices, pTriangle, rectangle) ||
-            buildTargetPolygon(&q, copies.vertices, pTriangle) < 0)
+    for (auto pTriangle = targets.triangles.rbegin(); pTriangle != targets.triangles.rend(); ++pTriangle) {
+        if (missesBoxXY(targets, *pTriangle, rectangle) || buildTargetPolygon(&q, targets, *pTriangle) < 0)
             continue;
         Polygon r;
         if (r.xyIntersection(&rectangle, &q) > 2 && r.buildTriangles() > 0)
@@ -330,7 +355,7 @@ int ModelLoader::processTag_a2mesh() {
     if (getFloatArray(wh, 2, "wh", currentTag) < 1 || !(wh[0] > 0) || !(wh[1] > 0))
         return logEmptyProjection(currentTag, fullPath);  // no rectangle to project
     ProjectionTargets targets;
-    copyTargets(&targets, pMB, currentTag);
+    selectTargets(&targets, pMB, currentTag);
     if (enterFrame(&targets) < 0)
         return logTagError(__func__, "placement cannot be inverted (a scale of 0?)");
     Polygon rectangle;
@@ -357,8 +382,8 @@ int ModelLoader::processTag_a2mesh() {
 int ModelLoader::processTag_line2mesh() {
     ModelBuilder* pMB = pModelBuilder;
     ProjectionTargets targets;
-    copyTargets(&targets, pMB, currentTag);
-    if (targets.copies.vertices.empty()) {
+    selectTargets(&targets, pMB, currentTag);
+    if (targets.selectedVerticesN == 0) {
         logMessage("ERROR in ModelLoader::processTag_line2mesh: vx1 size=0. %s\n", currentTag.c_str());
         return -1;
     }
@@ -400,7 +425,7 @@ int ModelLoader::processTag_points2mesh() {
     if (pMB->pCurGroup == nullptr)
         return logTagError(__func__, "no current group");
     ProjectionTargets targets;
-    copyTargets(&targets, pMB, currentTag);
+    selectTargets(&targets, pMB, currentTag);
     if (enterFrame(&targets) < 0)
         return logTagError(__func__, "placement cannot be inverted (a scale of 0?)");
     TargetPolygons polygons = facingTargetPolygons(targets);
