@@ -16,7 +16,31 @@
 
 namespace {
 
-using MeshProjection = ModelFileTest;
+class MeshProjection : public ModelFileTest {
+protected:
+    // Loads the text into a builder of the case's own (its root group opened here), the log emptied first.
+    void loadCase(ModelBuilder* pCaseBuilder, const std::string& text) {
+        pCaseBuilder->lockGroup();
+        log.messages.clear();
+        load(modelPath, text, 0, pCaseBuilder);
+    }
+
+    // Loads the text without and with the tag after it: the tag must log exactly the message and leave every
+    // vertex and triangle as the text alone built them. Returns the number of vertices.
+    size_t expectTagChangesNothing(const std::string& text, const std::string& tag, const std::string& message) {
+        ModelBuilder reference;
+        loadCase(&reference, text);
+        ModelBuilder caseBuilder;
+        loadCase(&caseBuilder, text + tag + "\n");
+        EXPECT_EQ(log.text(), message);
+        EXPECT_EQ(caseBuilder.vertices.size(), reference.vertices.size());
+        EXPECT_EQ(caseBuilder.triangles.size(), reference.triangles.size());
+        for (size_t vN = 0; vN < reference.vertices.size() && vN < caseBuilder.vertices.size(); vN++)
+            for (int axisN = 0; axisN < 3; axisN++)
+                EXPECT_EQ(caseBuilder.vertices[vN]->aPos[axisN], reference.vertices[vN]->aPos[axisN]);
+        return caseBuilder.vertices.size();
+    }
+};
 
 const float tan30 = 0.57735027f;
 const float cos30 = 0.8660254f;
@@ -133,13 +157,7 @@ TEST_F(MeshProjection, rectangleWithNothingUnderItOrNoSizeAddsNothing) {
     };
     for (const char* tag : tags) {
         SCOPED_TRACE(tag);
-        ModelBuilder caseBuilder;
-        caseBuilder.lockGroup();
-        log.messages.clear();
-        load(modelPath, tiltedFace + tag + "\n", 0, &caseBuilder);
-        EXPECT_EQ(log.text(), emptyProjection(tag, full(modelPath)));
-        EXPECT_EQ(caseBuilder.vertices.size(), static_cast<size_t>(faceVerticesN));
-        EXPECT_EQ(caseBuilder.triangles.size(), static_cast<size_t>(faceTrianglesN));
+        expectTagChangesNothing(tiltedFace, tag, emptyProjection(tag, full(modelPath)));
     }
 }
 
@@ -161,8 +179,7 @@ TEST_F(MeshProjection, textureRectanglesReplaceOnlyTheirOwnLayer) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.attrs);
         ModelBuilder caseBuilder;
-        caseBuilder.lockGroup();
-        load(modelPath, tiltedFace + "<a2mesh wh=1,1 pxyz=-1,1,0 " + c.attrs + "/>\n", 0, &caseBuilder);
+        loadCase(&caseBuilder, tiltedFace + "<a2mesh wh=1,1 pxyz=-1,1,0 " + c.attrs + "/>\n");
         ASSERT_EQ(caseBuilder.vertices.size(), faceVerticesN + 4u);
         for (size_t vN = faceVerticesN; vN < caseBuilder.vertices.size(); vN++) {
             const Vertex* pVertex = caseBuilder.vertices[vN];
@@ -191,9 +208,7 @@ TEST_F(MeshProjection, piecesTakeTheCurrentMaterialOrUnderAnOpenAdjustmentTheirT
     for (int adjusted = 0; adjusted < 2; adjusted++) {
         SCOPED_TRACE(projections[adjusted]);
         ModelBuilder caseBuilder;
-        caseBuilder.lockGroup();
-        log.messages.clear();
-        load(modelPath, faces + projections[adjusted], 0, &caseBuilder);
+        loadCase(&caseBuilder, faces + projections[adjusted]);
         EXPECT_EQ(log.text(), "");
         ASSERT_EQ(caseBuilder.triangles.size(), 4u + 8u);  // a triangle and a pentagon over each face
         for (size_t tN = 4; tN < caseBuilder.triangles.size(); tN++) {
@@ -233,9 +248,7 @@ TEST_F(MeshProjection, detachByLiftsThePiecesAlongTheFramesZ) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         ModelBuilder caseBuilder;
-        caseBuilder.lockGroup();
-        log.messages.clear();
-        load(modelPath, std::string("<mt_type=phong uColor=#808080/>\n") + c.text, 0, &caseBuilder);
+        loadCase(&caseBuilder, std::string("<mt_type=phong uColor=#808080/>\n") + c.text);
         EXPECT_EQ(log.text(), "");
         ASSERT_GT(caseBuilder.vertices.size(), 4u);
         for (size_t vN = 4; vN < caseBuilder.vertices.size(); vN++)
@@ -261,14 +274,9 @@ TEST_F(MeshProjection, targetTrianglesWithoutANormalAreSkipped) {
             EXPECT_FALSE(std::isnan(pVertex->aPos[axisN]));
             EXPECT_FALSE(std::isnan(pVertex->aNormal[axisN]));
         }
-    const std::string flatOnly =
-        "<mt_type=phong uColor=#808080/>\n<a=front whl=4,4,0 scale=1,0,1/>\n<a2mesh wh=1,1/>\n";
-    ModelBuilder flatBuilder;
-    flatBuilder.lockGroup();
-    log.messages.clear();
-    load(modelPath, flatOnly, 0, &flatBuilder);
-    EXPECT_EQ(log.text(), emptyProjection("<a2mesh wh=1,1/>", full(modelPath)));
-    EXPECT_EQ(flatBuilder.vertices.size(), 4u);
+    const std::string tag = "<a2mesh wh=1,1/>";
+    expectTagChangesNothing("<mt_type=phong uColor=#808080/>\n<a=front whl=4,4,0 scale=1,0,1/>\n", tag,
+                            emptyProjection(tag, full(modelPath)));
 }
 
 TEST_F(MeshProjection, decalWithoutACurrentMaterialIsRefused) {
@@ -293,19 +301,8 @@ TEST_F(MeshProjection, placementWithoutAnInverseIsRefusedByEveryProjection) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
-        ModelBuilder reference;  // the same file without the projection
-        reference.lockGroup();
-        load(modelPath, tiltedFace + c.text, 0, &reference);
-        ModelBuilder caseBuilder;
-        caseBuilder.lockGroup();
-        log.messages.clear();
-        load(modelPath, tiltedFace + c.text + c.tag + "\n", 0, &caseBuilder);
-        EXPECT_EQ(log.text(), skipped(c.handler, "placement cannot be inverted (a scale of 0?)", c.tag));
-        ASSERT_EQ(caseBuilder.vertices.size(), reference.vertices.size());
-        EXPECT_EQ(caseBuilder.triangles.size(), reference.triangles.size());
-        for (size_t vN = 0; vN < reference.vertices.size(); vN++)
-            for (int axisN = 0; axisN < 3; axisN++)
-                EXPECT_EQ(caseBuilder.vertices[vN]->aPos[axisN], reference.vertices[vN]->aPos[axisN]);
+        expectTagChangesNothing(tiltedFace + c.text, c.tag,
+                                skipped(c.handler, "placement cannot be inverted (a scale of 0?)", c.tag));
     }
 }
 
@@ -350,12 +347,9 @@ TEST_F(MeshProjection, lineLeavesOutWhatLiesBesideTheSurfaceAndIsDetachedInItsFr
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.points) + c.attrs);
         ModelBuilder caseBuilder;
-        caseBuilder.lockGroup();
-        log.messages.clear();
-        load(modelPath,
-             std::string("<mt_type=phong uColor=#808080/>\n<group>\n<a=front,back whl=4,4,0/>\n</group>\n<line>\n") +
-                 c.points + "<line2mesh lastClosedGroup " + c.attrs + "/>\n</line>\n",
-             0, &caseBuilder);
+        const std::string faces = "<mt_type=phong uColor=#808080/>\n<group>\n<a=front,back whl=4,4,0/>\n</group>\n";
+        loadCase(&caseBuilder,
+                 faces + "<line>\n" + c.points + "<line2mesh lastClosedGroup " + c.attrs + "/>\n</line>\n");
         EXPECT_EQ(log.text(), "");
         ASSERT_EQ(caseBuilder.vertices.size(), 8 + c.expected.size() / 3);
         for (size_t pointN = 0; pointN < c.expected.size() / 3; pointN++)
@@ -387,20 +381,7 @@ TEST_F(MeshProjection, lineThatCannotBeDrapedStaysAsItWas) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + c.tag);
-        ModelBuilder reference;
-        reference.lockGroup();
-        load(modelPath, face + c.text, 0, &reference);
-        ModelBuilder caseBuilder;
-        caseBuilder.lockGroup();
-        log.messages.clear();
-        load(modelPath, face + c.text + c.tag + "\n", 0, &caseBuilder);
-        EXPECT_EQ(log.text(), c.expectedLog);
-        ASSERT_EQ(caseBuilder.vertices.size(), c.verticesN);
-        ASSERT_EQ(caseBuilder.vertices.size(), reference.vertices.size());
-        EXPECT_EQ(caseBuilder.triangles.size(), reference.triangles.size());
-        for (size_t vN = 0; vN < reference.vertices.size(); vN++)
-            for (int axisN = 0; axisN < 3; axisN++)
-                EXPECT_EQ(caseBuilder.vertices[vN]->aPos[axisN], reference.vertices[vN]->aPos[axisN]);
+        EXPECT_EQ(expectTagChangesNothing(face + c.text, c.tag, c.expectedLog), c.verticesN);
     }
 }
 
@@ -430,12 +411,8 @@ TEST_F(MeshProjection, pointsDroppedOntoATiltedFaceTakeItsDepthAndNormal) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frame);
         ModelBuilder caseBuilder;
-        caseBuilder.lockGroup();
-        log.messages.clear();
-        load(modelPath,
-             tiltedFace + "<group>\n<ring whl=1 sectR=4/>\n<do=points2mesh all markedAs=plane " + c.frame +
-                 "/>\n</group>\n",
-             0, &caseBuilder);
+        loadCase(&caseBuilder, tiltedFace + "<group>\n<ring whl=1 sectR=4/>\n<do=points2mesh all markedAs=plane " +
+                                   c.frame + "/>\n</group>\n");
         EXPECT_EQ(log.text(), "");
         ASSERT_EQ(caseBuilder.vertices.size(), faceVerticesN + 5u);
         for (int pointN = 0; pointN < 5; pointN++) {
