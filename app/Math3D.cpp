@@ -83,6 +83,41 @@ int multiplyMatrixByVector(float* out, const float* m, const float* v, float w) 
     return 1;
 }
 
+// The 3x3 minor of m without row r and column c (column-major indices, each in 0..3).
+static float minor3(const float* m, int r, int c) {
+    float e[9];
+    int n = 0;
+    for (int column = 0; column < 4; column++)
+        for (int row = 0; row < 4; row++)
+            if (column != c && row != r)
+                e[n++] = m[column * 4 + row];
+    // e is column-major too: e[column * 3 + row]
+    return e[0] * (e[4] * e[8] - e[7] * e[5]) - e[3] * (e[1] * e[8] - e[7] * e[2]) +
+           e[6] * (e[1] * e[5] - e[4] * e[2]);
+}
+
+int invertMatrix(float* out, const float* m) {
+    // cofactor[c * 4 + r] is the cofactor of row r, column c
+    float cofactor[16];
+    for (int c = 0; c < 4; c++)
+        for (int r = 0; r < 4; r++)
+            cofactor[c * 4 + r] = ((r + c) % 2 == 0 ? 1 : -1) * minor3(m, r, c);
+    // expanded along the first column
+    float determinant = m[0] * cofactor[0] + m[1] * cofactor[1] + m[2] * cofactor[2] + m[3] * cofactor[3];
+    if (determinant == 0 || !std::isfinite(determinant))
+        return -1;
+    // the inverse is the transposed cofactor matrix over the determinant
+    float inverse[16];
+    for (int c = 0; c < 4; c++)
+        for (int r = 0; r < 4; r++) {
+            inverse[c * 4 + r] = cofactor[r * 4 + c] / determinant;
+            if (!std::isfinite(inverse[c * 4 + r]))
+                return -1;
+        }
+    std::memcpy(out, inverse, sizeof(inverse));
+    return 1;
+}
+
 int lookAt(float* out, const float* eye, const float* target, const float* up) {
     float f[3] = {target[0] - eye[0], target[1] - eye[1], target[2] - eye[2]};
     normalizeVector3(f);

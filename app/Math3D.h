@@ -29,6 +29,11 @@ int multiplyMatrices(float* out, const float* a, const float* b);
 // out (4 floats) = m x (v.x, v.y, v.z, w); out may be the same storage as v. Returns 1.
 int multiplyMatrixByVector(float* out, const float* m, const float* v, float w);
 
+// out = the inverse of m, by cofactors over the determinant; out may be the same storage as m.
+// 1 done, -1 when m has no inverse (its determinant is 0 or not finite, or an entry of the inverse would
+// not be finite): out is then left as it was.
+int invertMatrix(float* out, const float* m);
+
 // out = right-handed view matrix of an eye at point eye looking at point target. Returns 1.
 int lookAt(float* out, const float* eye, const float* target, const float* up);
 

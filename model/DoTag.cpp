@@ -161,8 +161,4 @@ int ModelLoader::processTag_do() {
     return 1;
 }
 
-// <do=points2mesh (projection frame and target attributes) />  moves the current group's points onto the
-// surface under them; not built yet: logged, nothing changes
-int ModelLoader::processTag_points2mesh() {
-    return logTagError(__func__, "not supported yet");
-}
+// The action "points2mesh" (processTag_points2mesh) lives beside the other projections, in MeshProjection.cpp.

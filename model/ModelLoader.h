@@ -96,7 +96,9 @@ public:
     int processTag_clone();      // also "/clone"; runs processTag_do on the copy
     int processTag_a2group();
     int processTag_do();         // in DoTag.cpp, with the action below
-    int processTag_points2mesh();  // the "do" action "points2mesh"
+    int processTag_points2mesh();  // the "do" action "points2mesh": in MeshProjection.cpp, with the two below
+    int processTag_a2mesh();
+    int processTag_line2mesh();
     int processTag_element();    // in ElementTag.cpp
     // Logs the tag as unhandled; serves unknown tags and the tags whose handlers are still to come. Returns 0.
     int processTag_unhandled();

@@ -1,7 +1,7 @@
 // DoTagTest: the "do" tag on model files of a few lines: the action its text chooses, normals calculated,
 // welded, set and aimed (and kept where the vector has no direction), triangles removed with the groups
 // behind them kept right, the mirror with its turned triangles and line strips reversed each on its own,
-// clones that mirror their copy, and the action still to come.
+// clones that mirror their copy, and the points dropped onto a surface.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -127,11 +127,17 @@ TEST_F(DoTag, vectorWithoutDirectionKeepsTheNormal) {
     }
 }
 
-TEST_F(DoTag, points2meshIsNotThereYet) {
+// The points are written in the frame, which px moves one unit along x: the two on the face's left lie over
+// it and land on it; the two on its right lie over nothing, stay and are reported, and all four move with
+// the frame.
+TEST_F(DoTag, points2meshDropsThePointsOfTheFrameOntoTheSurface) {
     const std::string tag = "<do=points2mesh px=1/>";
     load(std::string(face) + tag + "\n");
-    EXPECT_EQ(log.text(), skipped("processTag_points2mesh", "not supported yet", tag));
-    expectPosition(0, -1.005f, 1, 0);
+    const std::string outOfRange = "ERROR in ModelLoader::processTag_points2mesh: point out of range, tag " + tag +
+                                   "\n   file: " + full(modelPath) + "\n";
+    EXPECT_EQ(log.text(), outOfRange + outOfRange);
+    expectPosition(0, -0.005f, 1, 0);
+    expectPosition(1, 2.005f, 1, 0);
 }
 
 // ---- calculated and welded normals ----

@@ -137,6 +137,19 @@ const char* const fixtures[] = {
     "<group2line=path applyTo=front/>\n</group>\n<group>\n<a=wrap,front/>\n<group2line=path applyTo=back/>\n"
     "</group px=1>\n<tip=start/>\n<tip/>\n<do=reflect xyz=1,0,0 all/>\n<group>\n<a=wrap/>\n<group2line/>\n"
     "</group markedAs=tube>\n",
+    // decals on marked faces, with texture rectangles and "detachBy", under an open "mt_adjust", in scaled and
+    // turned frames and on the default target (the current group); a line draped over marked faces; points
+    // dropped onto the top of a box and onto the faces of their own group
+    "<mt_type=phong uColor=#808080/>\n<group mark=body>\n<vs=box whl=4,2,6 sectX=3 sectY=2 sectZ=3/>\n"
+    "<a=front,top,right/>\n</group>\n<a=front whl=2,2,0 pz=5 mark=panel/>\n"
+    "<a2mesh wh=1,1 all markedAs=body pz=3 detachBy=0.01 xywh_GL=0,0,0.5,0.5/>\n<mt_adjust uAmbient=0.7>\n"
+    "<a2mesh wh=2,1 onThe=top all markedAs=body xywh2nm_GL=0,0,1,1 flip2nm=h/>\n</mt_adjust>\n"
+    "<group>\n<a2mesh wh=3,3 lastClosedGroup scale=1,1,2 detachBy=0.02 az=30/>\n</group>\n"
+    "<group mark=roads>\n<line>\n<p pxyz=-1.5,-0.5,0/>\n<p dx=3 dy=1/>\n<p dy=-2/>\n"
+    "<line2mesh all markedAs=body pz=3 detachBy=0.01/>\n</line>\n</group>\n"
+    "<group>\n<ring whl=2 sectR=6/>\n<do=points2mesh all markedAs=body onThe=top/>\n</group py=0.5>\n"
+    "<group mark=own>\n<vs=box whl=2,2,2/>\n<a=front,back/>\n<a2mesh wh=1,1 pz=1 xywh=0,0,10,10/>\n"
+    "<do=points2mesh pz=1 detachBy=0.1/>\n</group>\n",
 };
 
 class RangedSelectionGL : public ShippedShadersGLTest {};
