@@ -1,7 +1,8 @@
 // ModelLoader: the tag table (tagHandlers, below the helpers), loadModel with the copy of a model loaded
 // before, and the small tags: naming, include, groups, shape records, subjects, line points and rings.
 // The material tags are in MaterialTags.cpp, "/line", "lastLineTexure", "tip" and "group2line" in
-// LineTags.cpp, the shape, clone and a2group tags in ShapeTags.cpp, "do" in DoTag.cpp, "element" in
+// LineTags.cpp, the shape, clone and a2group tags in ShapeTags.cpp, "do" in DoTag.cpp, the projections
+// ("a2mesh", "line2mesh", the "do" action "points2mesh") in MeshProjection.cpp, "element" in
 // ElementTag.cpp; placement is model/GroupTransform.h.
 #include "model/ModelLoader.h"
 
