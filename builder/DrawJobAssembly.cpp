@@ -197,14 +197,6 @@ static int buildWholeMeshJob(ModelBuilder1base* pMB, std::vector<SceneSubj*>* pS
     return 1;
 }
 
-// Deletes the copies of a batch and empties it.
-template <typename Record>
-static void deleteCopies(std::vector<Record*>* pCopies) {
-    for (Record* pCopy : *pCopies)
-        delete pCopy;
-    pCopies->clear();
-}
-
 // The vertices and triangles of one subject and material, by their indices in the builder, in list order.
 struct MeshBucket {
     std::vector<int> vertexNs;
@@ -267,7 +259,7 @@ static int buildJobsOfMaterial(ModelBuilder1base* pMB, int materialN, const Mesh
         if (pVertex->lineMark > 0) {
             ModelBuilder1base::buildSingleDrawJob(pDrawJobs, pBuffersIds, pMt, &vertexBatch, &triangleBatch);
             attemptsN++;
-            deleteCopies(&vertexBatch);
+            deleteRecords(&vertexBatch);
             sourceVertexNs.clear();
         }
     }
@@ -275,8 +267,8 @@ static int buildJobsOfMaterial(ModelBuilder1base* pMB, int materialN, const Mesh
         return attemptsN;
     copyTrianglesOfBatch(pMB, bucket.triangleNs, sourceVertexNs, &triangleBatch);
     ModelBuilder1base::buildSingleDrawJob(pDrawJobs, pBuffersIds, pMt, &vertexBatch, &triangleBatch);
-    deleteCopies(&vertexBatch);
-    deleteCopies(&triangleBatch);
+    deleteRecords(&vertexBatch);
+    deleteRecords(&triangleBatch);
     return attemptsN + 1;
 }
 

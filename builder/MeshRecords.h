@@ -3,6 +3,8 @@
 // each record is owned by the list that holds it (the builder's lists, or a work list of one operation).
 #pragma once
 
+#include <vector>
+
 // One point of the mesh: what a draw job packs, plus the scratch state of the builder's operations.
 class Vertex {
 public:
@@ -44,3 +46,11 @@ public:
     int firstVertexN = 0;         // size of the vertex list when the group was opened
     int firstTriangleN = 0;       // size of the triangle list when the group was opened
 };
+
+// Deletes every record of a list the caller owns (a work list, a batch, a polygon's corners) and empties it.
+template <typename Record>
+void deleteRecords(std::vector<Record*>* pList) {
+    for (Record* pRecord : *pList)
+        delete pRecord;
+    pList->clear();
+}

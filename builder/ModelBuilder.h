@@ -107,14 +107,6 @@ public:
 int setPlanarTexCoords(std::vector<Vertex*>* pVertices, const std::string& faceName, const TexCoordsRect* pTC,
                        const TexCoordsRect* pTC2nm, int firstN = 0);
 
-// Deletes every record of a list the caller owns (a sweep's profile and line points, a work list) and empties it.
-template <typename Record>
-void deleteRecords(std::vector<Record*>* pList) {
-    for (Record* pRecord : *pList)
-        delete pRecord;
-    pList->clear();
-}
-
 // Writes the unit vector of v (its length taken in double precision) into target, which may be v.
 // 1 done, 0 when v has no direction (zero, or not finite): target is left as it was.
 int normalizeInto(float* target, const float* v);

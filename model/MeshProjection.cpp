@@ -29,10 +29,8 @@ struct OwnedMesh {
     OwnedMesh(const OwnedMesh&) = delete;
     OwnedMesh& operator=(const OwnedMesh&) = delete;
     ~OwnedMesh() {
-        for (Vertex* pVertex : vertices)
-            delete pVertex;
-        for (Triangle* pTriangle : triangles)
-            delete pTriangle;
+        deleteRecords(&vertices);
+        deleteRecords(&triangles);
     }
 };
 

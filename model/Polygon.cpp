@@ -164,15 +164,9 @@ Polygon::~Polygon() {
 }
 
 int Polygon::clearAll() {
-    for (Vertex* pVertex : vertices)
-        delete pVertex;
-    for (LineXY* pEdge : edges)
-        delete pEdge;
-    for (Triangle* pTriangle : triangles)
-        delete pTriangle;
-    vertices.clear();
-    edges.clear();
-    triangles.clear();
+    deleteRecords(&vertices);
+    deleteRecords(&edges);
+    deleteRecords(&triangles);
     numEdges = 0;
     for (int i = 0; i < 3; i++)
         normal[i] = 0;
