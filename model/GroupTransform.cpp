@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 #include "app/Diagnostics.h"
 #include "app/Math3D.h"
@@ -168,7 +169,10 @@ int fillGroupTransform(GroupTransform* pGT, ModelBuilder* pMB, const std::string
 
 // Returns true when the marks text does not carry the mark tag (an empty tag is carried by everything).
 static bool lacksMark(const char* marks, const char* markedAs) {
-    return markedAs[0] != 0 && fieldText(marks, marksSize).find(markedAs) == std::string::npos;
+    if (markedAs[0] == 0)
+        return false;
+    std::string_view text(marks, strnlen(marks, marksSize));
+    return text.find(markedAs) == std::string_view::npos;
 }
 
 // Returns true when the position is outside the selection box on some axis (bounds inclusive).
@@ -210,20 +214,41 @@ static int reachableFrom(const Group* pGroup, int groupFirstN, int count) {
     return std::min(std::max(groupFirstN, 0), count);
 }
 
+int VertexSelection::prepare(const GroupTransform& record, int verticesN) {
+    gt = record;
+    firstN = reachableFrom(gt.pGroup, gt.pGroup != nullptr ? gt.pGroup->firstVertexN : 0, verticesN);
+    byMark = gt.markedAs[0] != 0;
+    testedLength = -1;
+    byBox = anyDiffers(gt.xyzMin, -farAway) || anyDiffers(gt.xyzMax, farAway);
+    byDistance = distanceRangeSet(&gt, 0) || distanceRangeSet(&gt, 1) || distanceRangeSet(&gt, 2);
+    return 1;
+}
+
+bool VertexSelection::carriesMark(const char* marks) {
+    int length = static_cast<int>(strnlen(marks, marksSize));
+    if (length != testedLength || std::memcmp(marks, testedMarks, length) != 0) {
+        std::memcpy(testedMarks, marks, length);
+        testedLength = length;
+        testedCarries = !lacksMark(marks, gt.markedAs);
+    }
+    return testedCarries;
+}
+
+bool VertexSelection::passesTests(const Vertex* pVertex) {
+    return !(byMark && !carriesMark(pVertex->marks)) && !(byBox && outsideBox(&gt, pVertex->aPos)) &&
+           !(byDistance && outsideDistances(&gt, pVertex->aPos));
+}
+
 int GroupTransform::flagSelection(std::vector<Vertex*>* pVertices, std::vector<Triangle*>* pTriangles) {
     if (pVertices == nullptr)
         return 0;
-    bool boxTest = anyDiffers(xyzMin, -farAway) || anyDiffers(xyzMax, farAway);
-    bool distanceTest = distanceRangeSet(this, 0) || distanceRangeSet(this, 1) || distanceRangeSet(this, 2);
     int verticesN = static_cast<int>(pVertices->size());
-    int groupFirstVertexN = reachableFrom(pGroup, pGroup != nullptr ? pGroup->firstVertexN : 0, verticesN);
-    fromVertexN = walkWholeLists ? 0 : groupFirstVertexN;
+    VertexSelection selection;
+    selection.prepare(*this, verticesN);
+    fromVertexN = walkWholeLists ? 0 : selection.firstN;
     for (int vertexN = fromVertexN; vertexN < verticesN; vertexN++) {
         Vertex* pVertex = (*pVertices)[vertexN];
-        bool left = vertexN < groupFirstVertexN || lacksMark(pVertex->marks, markedAs) ||
-                    (boxTest && outsideBox(this, pVertex->aPos)) ||
-                    (distanceTest && outsideDistances(this, pVertex->aPos));
-        pVertex->flag = left ? -1 : 0;
+        pVertex->flag = selection.selects(pVertex, vertexN) ? 0 : -1;
     }
     if (pTriangles == nullptr)
         return 1;
@@ -450,33 +475,42 @@ float GroupTransform::gradedFactor(const Vertex* pVertex, float power) {
 
 // ---- marks ----
 
-// Appends the mark tags of the names that fit; logs each one left out when asked. Returns how many were left out.
-static int appendMarkTags(char* marks128, const std::string& list, bool logLeftOut) {
-    std::string marks = fieldText(marks128, marksSize - 1);
+std::vector<std::string> markTagsOf(const std::string& list) {
+    std::vector<std::string> markTags;
+    if (list.empty())
+        return markTags;
+    for (const std::string& name : splitString(list, ","))
+        markTags.push_back("<" + name + ">");
+    return markTags;
+}
+
+// Appends the mark tag after the first length characters, terminated, when the text stays within 127;
+// updates the length. Returns false (nothing written) when it would not fit.
+static bool appendMarkTag(char* marks128, size_t* pLength, const std::string& markTag) {
+    if (*pLength + markTag.size() > marksSize - 1)
+        return false;
+    std::memcpy(marks128 + *pLength, markTag.c_str(), markTag.size() + 1);
+    *pLength += markTag.size();
+    return true;
+}
+
+int appendMarkTags(char* marks128, size_t* pLength, const std::vector<std::string>& markTags) {
     int leftOutN = 0;
-    for (const std::string& name : splitString(list, ",")) {
-        std::string markTag = "<" + name + ">";
-        if (marks.size() + markTag.size() > marksSize - 1) {
-            if (logLeftOut)
-                logMessage("ERROR in addMarks: no room for %s in %s\n", markTag.c_str(), marks.c_str());
+    for (const std::string& markTag : markTags)
+        if (!appendMarkTag(marks128, pLength, markTag))
             leftOutN++;
-            continue;
-        }
-        marks += markTag;
-    }
-    copyText(marks128, marksSize, marks);
     return leftOutN;
 }
 
 bool addMarks(char* marks128, const std::string& list) {
     if (list.empty())
         return false;
-    appendMarkTags(marks128, list, true);
+    size_t length = strnlen(marks128, marksSize - 1);
+    for (const std::string& markTag : markTagsOf(list))
+        if (!appendMarkTag(marks128, &length, markTag))
+            logMessage("ERROR in addMarks: no room for %s in %s\n", markTag.c_str(),
+                       std::string(marks128, length).c_str());
+    // The field ends zeroed after its text, as copyText leaves it.
+    std::memset(marks128 + length, 0, marksSize - length);
     return true;
-}
-
-int addMarksUnlogged(char* marks128, const std::string& list) {
-    if (list.empty())
-        return 0;
-    return appendMarkTags(marks128, list, false);
 }

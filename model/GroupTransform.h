@@ -69,6 +69,34 @@ public:
     float gradedFactor(const Vertex* pVertex, float power);
 };
 
+// A record's vertex tests worked out once, so that a walk can test vertices one at a time against several
+// selections (the "mark" tags of a run): selects() gives the flag flagSelection would set.
+// It keeps a copy of the record and the first index of its group, so it outlives both.
+class VertexSelection {
+public:
+    GroupTransform gt;          // the record whose tests these are
+    int firstN = 0;             // the first vertex the record's group reaches
+    bool byMark = false;        // markedAs is set
+    bool byBox = false;         // the box test is active
+    bool byDistance = false;    // the axis-distance test is active
+    // The marks text tested last for markedAs, and its answer: neighbouring vertices mostly carry the
+    // same marks, and comparing them costs less than searching them. testedLength -1: none yet.
+    char testedMarks[128] = "";
+    int testedLength = -1;
+    bool testedCarries = false;
+
+    // Works out the tests of the record for a vertex list of that size. Returns 1.
+    int prepare(const GroupTransform& record, int verticesN);
+    // true when the vertex at that position is selected.
+    bool selects(const Vertex* pVertex, int vertexN) {
+        return vertexN >= firstN && (!(byMark || byBox || byDistance) || passesTests(pVertex));
+    }
+    // true when the vertex passes the mark, box and distance tests that are active.
+    bool passesTests(const Vertex* pVertex);
+    // true when the marks text carries markedAs.
+    bool carriesMark(const char* marks);
+};
+
 // Reads a tag's placement attributes into a record that holds the defaults; "scaleTo" and "sizeD" select
 // and measure the builder's vertices with the attributes read before them. Returns 1.
 int fillGroupTransform(GroupTransform* pGT, ModelBuilder* pMB, const std::string& tag);
@@ -80,6 +108,11 @@ int transformVerticesByMatrix(std::vector<Vertex*>* pVertices, const float* matr
 // Appends every name of the comma list, enclosed in "<" and ">", to a 128-character marks text; a tag that
 // would pass 127 characters is left out (logged). false when the list is empty (nothing changes).
 bool addMarks(char* marks128, const std::string& list);
-// As addMarks, but logs nothing, for callers that mark many records and report once.
-// Returns the number of mark tags left out (0 for an empty list).
-int addMarksUnlogged(char* marks128, const std::string& list);
+// The mark tags of a comma list: every item (trimmed, empty ones kept) enclosed in "<" and ">"; none for
+// an empty list. Made once for a tag, so that marking many records costs no text work per record.
+std::vector<std::string> markTagsOf(const std::string& list);
+// Appends the mark tags that fit within 127 characters to a 128-character marks text whose length the
+// caller knows (strnlen(marks, 127)) and which is updated; in place, logging nothing and allocating
+// nothing. The text is terminated; the bytes after the terminator are the caller's to zero.
+// Returns the number of tags left out.
+int appendMarkTags(char* marks128, size_t* pLength, const std::vector<std::string>& markTags);

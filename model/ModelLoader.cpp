@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "app/Diagnostics.h"
 #include "app/Math3D.h"
@@ -165,6 +166,7 @@ ModelLoader::ModelLoader(std::vector<SceneSubj*>* pSubjs, std::vector<DrawJob*>*
 }
 
 ModelLoader::~ModelLoader() {
+    applyPendingMarks();
     if (ownModelBuilder) {
         pModelBuilder->buildDrawJobs(pSubjs, pDrawJobs, pBuffersIds);
         delete pModelBuilder;
@@ -173,6 +175,8 @@ ModelLoader::~ModelLoader() {
 }
 
 int ModelLoader::processTag() {
+    if (tagName != "mark")
+        applyPendingMarks();
     for (const TagEntry& entry : tagHandlers)
         if (tagName == entry.tagName)
             return (this->*entry.handler)();
@@ -185,7 +189,11 @@ int ModelLoader::processTag_unhandled() {
 }
 
 int ModelLoader::logTagError(const char* handlerName, const std::string& what) {
-    logMessage("ERROR in ModelLoader::%s: %s, tag %s\n   file %s\n", handlerName, what.c_str(), currentTag.c_str(),
+    return logTagError(handlerName, what, currentTag);
+}
+
+int ModelLoader::logTagError(const char* handlerName, const std::string& what, const std::string& tag) {
+    logMessage("ERROR in ModelLoader::%s: %s, tag %s\n   file %s\n", handlerName, what.c_str(), tag.c_str(),
                fullPath.c_str());
     return -1;
 }
@@ -321,20 +329,58 @@ int ModelLoader::processTag_model() {
 }
 
 // <mark=wheel,front xyzMin=.. markedAs=.. ... />  adds the marks to the vertices the selection attributes select
+// NOTE: applied with the run of "mark" tags it belongs to (applyPendingMarks), before the next other tag.
 int ModelLoader::processTag_mark() {
+    // "scaleTo" and "sizeD" measure a selection now, which may go by the marks of the run so far.
+    if (varExists("scaleTo", currentTag) || varExists("sizeD", currentTag))
+        applyPendingMarks();
     GroupTransform gt;
     fillGroupTransform(&gt, pModelBuilder, currentTag);
-    gt.flagSelection(&pModelBuilder->vertices, &pModelBuilder->triangles);
-    std::string marks = getStringValue("mark", currentTag);
-    // One message for the tag, not one per vertex: a tag may select a million of them.
-    int fullN = 0;
-    for (int vN = static_cast<int>(pModelBuilder->vertices.size()) - 1; vN >= gt.fromVertexN; vN--) {
+    PendingMark pending;
+    pending.markTags = markTagsOf(getStringValue("mark", currentTag));
+    if (pending.markTags.empty())
+        return 1;
+    pending.shortestN = pending.markTags[0].size();
+    for (const std::string& markTag : pending.markTags)
+        pending.shortestN = std::min(pending.shortestN, markTag.size());
+    pending.selection.prepare(gt, static_cast<int>(pModelBuilder->vertices.size()));
+    pending.tag = currentTag;
+    pendingMarks.push_back(std::move(pending));
+    return 1;
+}
+
+// A model may hold a million vertices and put hundreds of marks on them: one walk for the whole run reads
+// each vertex's marks once, where a walk per tag would read them once per tag.
+int ModelLoader::applyPendingMarks() {
+    if (pendingMarks.empty())
+        return 0;
+    int fromN = static_cast<int>(pModelBuilder->vertices.size());
+    for (const PendingMark& pending : pendingMarks)
+        fromN = std::min(fromN, pending.selection.firstN);
+    for (int vN = static_cast<int>(pModelBuilder->vertices.size()) - 1; vN >= fromN; vN--) {
         Vertex* pV = pModelBuilder->vertices[vN];
-        if (pV->flag >= 0 && addMarksUnlogged(pV->marks, marks) > 0)
-            fullN++;
+        size_t length = strnlen(pV->marks, sizeof(pV->marks) - 1);
+        bool marked = false;
+        for (PendingMark& pending : pendingMarks) {
+            if (!pending.selection.selects(pV, vN))
+                continue;
+            marked = true;
+            // Once a text is full, every further tag only counts it: the common case of a long run.
+            if (length + pending.shortestN > sizeof(pV->marks) - 1 ||
+                appendMarkTags(pV->marks, &length, pending.markTags) > 0)
+                pending.leftOutN++;
+        }
+        // A marked field ends zeroed after its text, as copyText leaves it.
+        if (marked)
+            std::memset(pV->marks + length, 0, sizeof(pV->marks) - length);
     }
-    if (fullN > 0)
-        logTagError(__func__, "no room for the marks on " + std::to_string(fullN) + " vertices (127 characters each)");
+    for (const PendingMark& pending : pendingMarks)
+        if (pending.leftOutN > 0)
+            logTagError("processTag_mark",
+                        "no room for the marks on " + std::to_string(pending.leftOutN) +
+                            " vertices (127 characters each)",
+                        pending.tag);
+    pendingMarks.clear();
     return 1;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/XMLparser.h"
+#include "model/GroupTransform.h"
 
 class DrawJob;
 class Material;
@@ -116,9 +117,25 @@ public:
     int includedFilesN = 0;      // files the model has included so far, through this file and before it
     int groupsOpenAtStart = 0;   // groups open when this file began: its "/group" and "/line" close no more
 
+    // A "mark" tag read but not yet applied: a run of them is applied in one walk over the vertices
+    // (applyPendingMarks), before the next other tag and when the loader ends.
+    struct PendingMark {
+        VertexSelection selection;
+        std::vector<std::string> markTags;
+        size_t shortestN = 0;  // characters of the shortest mark tag: a text longer than 127 - shortestN takes none
+        std::string tag;       // the tag's text, for its message
+        int leftOutN = 0;      // vertices that had no room for some of the tags
+    };
+    std::vector<PendingMark> pendingMarks;
+    // Applies the pending "mark" tags in the order they came, each to the vertices it selects; logs one
+    // message for each tag that found vertices without room. 1 done, 0 none pending.
+    int applyPendingMarks();
+
 private:
     // Logs "ERROR in ModelLoader::<handler>: <what>, tag <tag>\n   file <file>\n" and returns -1.
     int logTagError(const char* handlerName, const std::string& what);
+    // The same for a tag other than the current one.
+    int logTagError(const char* handlerName, const std::string& what, const std::string& tag);
     // True when the current group was opened by this file: the groups open when it began are not its to close.
     bool fileGroupOpen() const;
     // The current material, or null when usingMaterialN names none.

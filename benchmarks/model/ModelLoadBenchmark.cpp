@@ -1,18 +1,17 @@
 // How loading grows with the model: a model of 1, 4 and 16 copies of the 1929 car (included side by side)
 // through loadModel, draw jobs and all. Loading must stay linear: 16 copies should take at most about
-// 16 times as long as one. Needs a display for its hidden GL window (scripts/with_display.sh).
+// 16 times as long as one. And a small file that puts 200 "mark" tags on 600 thousand vertices, which
+// must load in under a second. Needs a display for its hidden GL window (scripts/with_display.sh).
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
-#include "app/ProgramEntry.h"
 #include "app/SceneSubj.h"
+#include "benchmarks/support/BenchmarkGL.h"
 #include "data/FileLoader.h"
 #include "model/ModelLoader.h"
 #include "render/DrawJob.h"
-#include "render/Shader.h"
-#include "render/UISubj.h"
 #include "tests/support/LoadListsGLTest.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempAppRoot.h"
@@ -27,22 +26,6 @@ std::string copiesModel(int copiesN) {
     for (int copyN = 0; copyN < copiesN; copyN++)
         text += "<include=\"" + std::string(carFile) + "\" px=" + std::to_string(copyN * 40) + " />\n";
     return text + "</model>\n";
-}
-
-// The GL context and the shaders, made once for all runs; false without a display.
-bool prepareGL() {
-    static int state = 0;
-    if (state == 0) {
-        state = openHiddenWindow("Kestrova benchmarks");
-        appRootPath = executableFolder();
-        LogCapture quiet;
-        if (state > 0) {
-            loadFlatShaders();
-            initUI();
-            loadSceneShaders(nullptr);
-        }
-    }
-    return state > 0;
 }
 
 void loadCopiesOfTheCar(benchmark::State& state) {
@@ -67,5 +50,44 @@ void loadCopiesOfTheCar(benchmark::State& state) {
     state.counters["copies"] = copiesN;
 }
 BENCHMARK(loadCopiesOfTheCar)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
+
+// A file of some 5 KB: a sheet of 607202 vertices (the front and back of a box, 550 x 550 sections each),
+// then 200 "mark" tags: most on all of them, some on those already marked and some on those right of the
+// middle. The marks texts are full after the first twenty or so.
+std::string manyMarksModel() {
+    std::string text = "<model>\n<mt_type=phong uColor=#886644 />\n"
+                       "<a=front,back vs=box whl=10,10,10 sectX=550 sectY=550 />\n";
+    for (int markN = 0; markN < 200; markN++) {
+        std::string name = "m" + std::to_string(markN);
+        if (markN % 10 == 5)
+            text += "<mark=" + name + ",n" + std::to_string(markN) + " markedAs=m0 />\n";
+        else if (markN % 10 == 7)
+            text += "<mark=" + name + " fromX=0 />\n";
+        else
+            text += "<mark=" + name + " all />\n";
+    }
+    return text + "</model>\n";
+}
+
+void loadManyMarks(benchmark::State& state) {
+    if (!prepareGL()) {
+        state.SkipWithError("no display for a GL context");
+        return;
+    }
+    TempAppRoot root;
+    std::string text = manyMarksModel();
+    root.writeFile("/dt/models/bench/marks.txt", text);
+    LoadLists lists;
+    LogCapture quiet;
+    for (auto _ : state) {
+        ModelLoader::loadModel(&lists.subjs, &lists.jobs, &lists.buffers, "/dt/models/bench/marks.txt", "", nullptr,
+                               nullptr);
+        state.PauseTiming();
+        lists.release();
+        state.ResumeTiming();
+    }
+    state.counters["file bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(loadManyMarks)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -596,14 +596,16 @@ TEST(GroupTransformMarks, markThatWouldPassTheFieldIsLeftOutAndLogged) {
     EXPECT_EQ(log.messages[0], "ERROR in addMarks: no room for <toolong> in " + full + "\n");
 }
 
-TEST(GroupTransformMarks, unloggedMarksCountWhatIsLeftOut) {
+TEST(GroupTransformMarks, appendedMarkTagsCountWhatIsLeftOut) {
     char marks[128];
     std::string full = "<" + std::string(120, 'm') + ">";  // 122 characters
     std::strcpy(marks, full.c_str());
     LogCapture log;
-    EXPECT_EQ(addMarksUnlogged(marks, "toolong,ab,cd"), 2);
+    size_t length = full.size();
+    EXPECT_EQ(appendMarkTags(marks, &length, markTagsOf("toolong,ab,cd")), 2);
     EXPECT_EQ(std::string(marks), full + "<ab>");
-    EXPECT_EQ(addMarksUnlogged(marks, ""), 0);
+    EXPECT_EQ(length, full.size() + 4);
+    EXPECT_EQ(appendMarkTags(marks, &length, markTagsOf("")), 0);
     EXPECT_EQ(std::string(marks), full + "<ab>");
     EXPECT_EQ(log.text(), "");
 }

@@ -12,6 +12,7 @@
 #include "builder/ModelBuilder.h"
 #include "model/ModelLoader.h"
 #include "render/Texture.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ModelFileTest.h"
 #include "tests/support/TempAppRoot.h"
@@ -203,6 +204,104 @@ TEST_F(ModelLoaderTest, markTagWithoutRoomLogsOnceForTheTag) {
         EXPECT_EQ(std::string(pV->marks), "<" + longMark + "><ab>");
     EXPECT_EQ(log.text(),
               skipped("processTag_mark", "no room for the marks on 3 vertices (127 characters each)", "<mark=ab,cd/>"));
+}
+
+// A ring of five vertices at x, y = (-1, 0), (0, -1), (1, 0), (0, 1), (-1, 0): vertices 0 and 4 are left of
+// x = -0.5, vertex 2 right of x = 0.5 and vertex 3 above y = 0.5. A run of "mark" tags is applied in one
+// walk; each case gives the marks tag by tag marking would give.
+TEST_F(ModelLoaderTest, runsOfMarkTagsMarkAsEachTagInTurn) {
+    struct Case {
+        const char* name;
+        const char* included;  // the text of b.txt, or null
+        const char* text;
+        const char* marks[5];
+    };
+    const Case cases[] = {
+        {"repeated marks", nullptr, "<ring sectR=4 whl=2/>\n<mark=a all/>\n<mark=a,a all/>\n",
+         {"<a><a><a>", "<a><a><a>", "<a><a><a>", "<a><a><a>", "<a><a><a>"}},
+        {"marks already present", nullptr,
+         "<group mark=body>\n<ring sectR=4 whl=2/>\n</group>\n<mark=door fromX=0.5/>\n<mark=body toX=-0.5/>\n",
+         {"<body><body>", "<body>", "<body><door>", "<body>", "<body><body>"}},
+        {"empty marks", nullptr, "<ring sectR=4 whl=2/>\n<mark=\"\" all/>\n<mark=\" , \" fromX=0.5/>\n",
+         {"", "", "<><>", "", ""}},
+        {"selected by marks of the same run", nullptr,
+         "<ring sectR=4 whl=2/>\n<mark=left toX=-0.5/>\n<mark=top fromY=0.5/>\n<mark=edge markedAs=left/>\n"
+         "<mark=edge markedAs=top/>\n<mark=both markedAs=edge/>\n",
+         {"<left><edge><both>", "", "", "<top><edge><both>", "<left><edge><both>"}},
+        {"selected by marks of a run before another tag", nullptr,
+         "<ring sectR=4 whl=2/>\n<mark=left toX=-0.5/>\n<number_as=n val=1/>\n<mark=seen markedAs=left/>\n",
+         {"<left><seen>", "", "", "", "<left><seen>"}},
+        {"selected by marks an included file gave", "<mark=inner fromY=0.5 all/>\n",
+         "<ring sectR=4 whl=2/>\n<mark=outer toX=-0.5/>\n<include=b.txt/>\n<mark=seen markedAs=inner/>\n",
+         {"<outer>", "", "", "<inner><seen>", "<outer>"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelBuilder mb;
+        mb.lockGroup();
+        if (c.included != nullptr)
+            root.writeFile("/dt/models/x/b.txt", c.included);
+        load(modelPath, c.text, 0, &mb);
+        ASSERT_GE(mb.vertices.size(), 5u);
+        for (int vN = 0; vN < 5; vN++)
+            EXPECT_STREQ(mb.vertices[vN]->marks, c.marks[vN]) << "vertex " << vN;
+    }
+    EXPECT_EQ(log.text(), "");
+}
+
+TEST_F(ModelLoaderTest, markRunIsOnTheVerticesBeforeTheNextTagSelects) {
+    load("<ring sectR=4 whl=2/>\n<mark=left toX=-0.5/>\n<do markedAs=left pz=5/>\n");
+    expectPosition(0, -1, 0, 6);
+    expectPosition(2, 1, 0, 1);
+    expectPosition(4, -1, 0, 6);
+}
+
+TEST_F(ModelLoaderTest, markRunWithoutRoomLogsEachTagInItsOrder) {
+    // Marks of 122 characters: "<ab>" fits on vertex 2 alone, then neither tag finds room there.
+    std::string longMark(120, 'm');
+    load("<group mark=" + longMark + ">\n<ring sectR=4 whl=2/>\n</group>\n<mark=ab fromX=0.5/>\n"
+         "<mark=cd all/>\n<mark=x fromX=0.5/>\n");
+    EXPECT_EQ(std::string(builder.vertices[2]->marks), "<" + longMark + "><ab>");
+    EXPECT_EQ(std::string(builder.vertices[0]->marks), "<" + longMark + "><cd>");
+    EXPECT_EQ(log.text(),
+              skipped("processTag_mark", "no room for the marks on 1 vertices (127 characters each)",
+                      "<mark=cd all/>") +
+                  skipped("processTag_mark", "no room for the marks on 1 vertices (127 characters each)",
+                          "<mark=x fromX=0.5/>"));
+}
+
+// Marking costs the same few allocations for its tag whatever the number of vertices it marks.
+TEST_F(ModelLoaderTest, markTagsMakeNoAllocationPerVertex) {
+    const char* const runs[] = {
+        "<mark=a all/>\n",
+        "<mark=a,b,c all/>\n<mark=d markedAs=a/>\n",
+        "<mark=e fromX=0 fromRZ=0.5/>\n",
+        "<mark=f all/>\n<number_as=n val=1/>\n<mark=g markedAs=f/>\n",
+    };
+    std::string longMark(100, 'm');  // long enough that a copy of the marks text would allocate
+    for (const char* run : runs) {
+        SCOPED_TRACE(run);
+        long long allocationsN[2] = {0, 0};
+        const int sections[2] = {8, 800};
+        for (int sizeN = 0; sizeN < 2; sizeN++) {
+            ModelBuilder mb;
+            mb.lockGroup();
+            load(modelPath,
+                 "<group mark=" + longMark + ">\n<ring sectR=" + std::to_string(sections[sizeN]) +
+                     " whl=2/>\n</group>\n",
+                 0, &mb);
+            root.writeFile("/dt/models/x/marks.txt", run);
+            AllocationCounter counter;
+            {
+                ModelLoader loader(&subjs, nullptr, nullptr, 0, nullptr, &mb, "/dt/models/x/marks.txt", nullptr);
+                while (loader.nextTag())
+                    loader.processTag();
+            }
+            allocationsN[sizeN] = counter.count();
+            ASSERT_NE(std::strstr(mb.vertices[1]->marks, "<"), nullptr);
+        }
+        EXPECT_EQ(allocationsN[0], allocationsN[1]);
+    }
 }
 
 // ---- shape records ----
