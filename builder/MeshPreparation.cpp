@@ -1,4 +1,4 @@
-// MeshPreparation: merging identical vertices (hashed, so a job of thousands of vertices stays fast),
+// MeshPreparation: merging identical vertices (hashed, so a job of 64k vertices takes milliseconds),
 // line directions, the tangent space, and the packed vertex layout. No GL calls: the draw-job assembly
 // (DrawJobAssembly.cpp) uploads what these steps leave behind.
 #include "builder/MeshPreparation.h"
@@ -6,23 +6,34 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
 
 #include "app/Math3D.h"
 #include "render/Shader.h"
 
-static const int marksSize = 128;
-
 // ---- merging identical vertices ----
+
+// std::round without the library call, which the merge would make six times a vertex, and without branches:
+// the whole part of the magnitude, one up from a half on, with the value's sign (so -0.3 gives -0). The
+// subtraction is exact; values from 2^23 on, infinities and NaN are whole already and come back as they are.
+static float roundHalfAwayFromZero(float value) {
+    float magnitude = std::fabs(value);
+    bool small = magnitude < 8388608.0f;
+    float clamped = small ? magnitude : 0.0f;
+    float whole = static_cast<float>(static_cast<int32_t>(clamped));
+    whole += (clamped - whole >= 0.5f) ? 1.0f : 0.0f;
+    return std::copysign(small ? whole : magnitude, value);
+}
 
 // Rounds to two decimals, halves away from zero.
 static float roundToHundredths(float value) {
-    return std::round(value * 100.0f) / 100.0f;
+    return roundHalfAwayFromZero(value * 100.0f) / 100.0f;
 }
 
 // Clears what takes no part in the comparison and rounds positions and normals.
 static void normalizeForComparison(Vertex* pVertex) {
-    memset(pVertex->marks, 0, sizeof(pVertex->marks));
+    // Most marks are empty already: clearing them anyway would fetch two more cache lines of every vertex.
+    if (pVertex->marks[0] != 0)
+        memset(pVertex->marks, 0, sizeof(pVertex->marks));
     pVertex->altN = -1;
     pVertex->flag = 0;
     pVertex->aTangent[0] = 0;
@@ -39,117 +50,190 @@ static bool sameFloats(const float* a, const float* b, int count) {
     return true;
 }
 
-// True when every field of the two records is equal: marks up to their terminator, numbers exactly.
-static bool sameVertexRecord(const Vertex& a, const Vertex& b) {
-    return strncmp(a.marks, b.marks, marksSize) == 0 && a.subjN == b.subjN && a.materialN == b.materialN &&
-           a.flag == b.flag && a.lineMark == b.lineMark && a.altN == b.altN && sameFloats(a.aPos, b.aPos, 4) &&
-           sameFloats(a.aNormal, b.aNormal, 4) && sameFloats(a.aTuv, b.aTuv, 2) && sameFloats(a.aTuv2, b.aTuv2, 2) &&
-           sameFloats(a.aTangent, b.aTangent, 3) && sameFloats(a.aBinormal, b.aBinormal, 3) &&
-           a.equalNormalsN == b.equalNormalsN && a.maxTriangleArea == b.maxTriangleArea && a.curveR == b.curveR;
+// True when two normalised records are equal in every field, numbers exactly. Marks, flag, altN and the first
+// tangent value are the same on every normalised record and need no comparing.
+static bool sameNormalisedVertex(const Vertex& a, const Vertex& b) {
+    return a.subjN == b.subjN && a.materialN == b.materialN && a.lineMark == b.lineMark &&
+           sameFloats(a.aPos, b.aPos, 4) && sameFloats(a.aNormal, b.aNormal, 4) && sameFloats(a.aTuv, b.aTuv, 2) &&
+           sameFloats(a.aTuv2, b.aTuv2, 2) && sameFloats(a.aTangent + 1, b.aTangent + 1, 2) &&
+           sameFloats(a.aBinormal, b.aBinormal, 3) && a.equalNormalsN == b.equalNormalsN &&
+           a.maxTriangleArea == b.maxTriangleArea && a.curveR == b.curveR;
 }
 
-// Mixes one 32-bit word into the hash (FNV-1a over its bytes).
-static void mixWord(uint64_t* pHash, uint32_t word) {
-    for (int i = 0; i < 4; i++) {
-        *pHash ^= (word >> (8 * i)) & 0xFF;
-        *pHash *= 1099511628211ULL;
-    }
+// The bits of a float as the hash sees them: -0 as 0, so that values equal as numbers hash alike. Adds the
+// NaN test to *pNaN (nonzero when the value is NaN).
+static uint32_t floatWord(float value, uint32_t* pNaN) {
+    uint32_t bits = 0;
+    memcpy(&bits, &value, sizeof(bits));
+    uint32_t magnitude = bits & 0x7FFFFFFFu;
+    *pNaN |= static_cast<uint32_t>(magnitude > 0x7F800000u);
+    return magnitude == 0 ? 0 : bits;
 }
 
-// Mixes floats so that values equal as numbers hash alike (-0 as 0).
-static void mixFloats(uint64_t* pHash, const float* values, int count) {
-    for (int i = 0; i < count; i++) {
-        float value = (values[i] == 0.0f) ? 0.0f : values[i];
-        uint32_t bits = 0;
-        memcpy(&bits, &value, sizeof(bits));
-        mixWord(pHash, bits);
-    }
+// Mixes two 32-bit words into one lane of the hash.
+static uint64_t mixPair(uint64_t lane, uint32_t low, uint32_t high) {
+    return (lane ^ (low | (static_cast<uint64_t>(high) << 32))) * 0x9E3779B97F4A7C15ULL;
 }
 
-// A hash over the same fields sameVertexRecord compares: equal records hash alike.
-struct VertexRecordHash {
-    size_t operator()(const Vertex* pVertex) const {
-        uint64_t hash = 14695981039346656037ULL;
-        for (int i = 0; i < marksSize && pVertex->marks[i] != 0; i++)
-            mixWord(&hash, static_cast<unsigned char>(pVertex->marks[i]));
-        const int ints[6] = {pVertex->subjN, pVertex->materialN, pVertex->flag, pVertex->lineMark, pVertex->altN,
-                             pVertex->equalNormalsN};
-        for (int value : ints)
-            mixWord(&hash, static_cast<uint32_t>(value));
-        mixFloats(&hash, pVertex->aPos, 4);
-        mixFloats(&hash, pVertex->aNormal, 4);
-        mixFloats(&hash, pVertex->aTuv, 2);
-        mixFloats(&hash, pVertex->aTuv2, 2);
-        mixFloats(&hash, pVertex->aTangent, 3);
-        mixFloats(&hash, pVertex->aBinormal, 3);
-        mixFloats(&hash, &pVertex->maxTriangleArea, 1);
-        mixFloats(&hash, &pVertex->curveR, 1);
-        return static_cast<size_t>(hash);
-    }
+// A hash of the fields sameNormalisedVertex compares: equal records hash alike. Four lanes, written out, so
+// that their products need not wait for each other. Sets *pHasNaN when a field is NaN: such a record
+// equals nothing, not even itself.
+static uint32_t normalisedVertexHash(const Vertex* pVertex, bool* pHasNaN) {
+    const Vertex& v = *pVertex;
+    uint32_t nan = 0;
+    uint64_t a = mixPair(1, floatWord(v.aPos[0], &nan), floatWord(v.aPos[1], &nan));
+    uint64_t b = mixPair(2, floatWord(v.aPos[2], &nan), floatWord(v.aPos[3], &nan));
+    uint64_t c = mixPair(3, floatWord(v.aNormal[0], &nan), floatWord(v.aNormal[1], &nan));
+    uint64_t d = mixPair(4, floatWord(v.aNormal[2], &nan), floatWord(v.aNormal[3], &nan));
+    a = mixPair(a, floatWord(v.aTuv[0], &nan), floatWord(v.aTuv[1], &nan));
+    b = mixPair(b, floatWord(v.aTuv2[0], &nan), floatWord(v.aTuv2[1], &nan));
+    c = mixPair(c, floatWord(v.aTangent[1], &nan), floatWord(v.aTangent[2], &nan));
+    d = mixPair(d, floatWord(v.aBinormal[0], &nan), floatWord(v.aBinormal[1], &nan));
+    a = mixPair(a, floatWord(v.aBinormal[2], &nan), floatWord(v.maxTriangleArea, &nan));
+    b = mixPair(b, floatWord(v.curveR, &nan), static_cast<uint32_t>(v.subjN));
+    c = mixPair(c, static_cast<uint32_t>(v.materialN), static_cast<uint32_t>(v.lineMark));
+    d = mixPair(d, static_cast<uint32_t>(v.equalNormalsN), 0);
+    *pHasNaN = nan != 0;
+    uint64_t hash = a ^ ((b << 16) | (b >> 48)) ^ ((c << 32) | (c >> 32)) ^ ((d << 48) | (d >> 16));
+    // The products carry the low input bits only upwards: fold the high ones down before the table's mask.
+    hash ^= hash >> 33;
+    hash *= 0xFF51AFD7ED558CCDULL;
+    hash ^= hash >> 33;
+    return static_cast<uint32_t>(hash);
+}
+
+// One slot of the table of first equals: a vertex index (-1 empty) and its hash.
+struct FirstEqualSlot {
+    uint32_t hash;
+    int vN;
 };
 
-struct VertexRecordEqual {
-    bool operator()(const Vertex* a, const Vertex* b) const { return sameVertexRecord(*a, *b); }
-};
+// Asks for every cache line of a record some steps before a walk reads and writes it: a list's records were
+// allocated one by one and may lie anywhere in memory, where the processor cannot guess them.
+static void prefetchRecord(const void* pRecord, size_t bytesN) {
+    const char* pBytes = static_cast<const char*>(pRecord);
+    for (size_t offset = 0; offset < bytesN; offset += 64)
+        __builtin_prefetch(pBytes + offset, 1);
+}
 
-// Finds for every vertex the first vertex in list order equal to it (itself when none is earlier).
-// A record with a NaN equals nothing, not even itself, and stays its own. Returns the number of duplicates.
-static int findFirstEquals(const std::vector<Vertex*>& vertices, std::vector<int>* pFirstEqualN) {
-    std::unordered_map<const Vertex*, int, VertexRecordHash, VertexRecordEqual> firstOfRecord;
-    firstOfRecord.reserve(vertices.size());
+// How many vertices the hashing runs ahead of the table: the table of a large job is larger than the core's
+// own caches and its slots are met in no order, so each slot is asked for that many vertices before it is
+// probed, while the records it may be compared with are still at hand.
+static const size_t hashAheadN = 16;
+
+// Normalises the vertex, hashes it (hashes[vN]) and asks for its first slot. A vertex with a NaN is its own
+// first equal at once (firstEqualN[vN] = vN), the others wait for the table (-1).
+static void normaliseAndHash(const std::vector<Vertex*>& vertices, size_t vN, std::vector<uint32_t>* pHashes,
+                             std::vector<int>* pFirstEqualN, const std::vector<FirstEqualSlot>& slots) {
+    normalizeForComparison(vertices[vN]);
+    bool hasNaN = false;
+    (*pHashes)[vN] = normalisedVertexHash(vertices[vN], &hasNaN);
+    (*pFirstEqualN)[vN] = hasNaN ? static_cast<int>(vN) : -1;
+    __builtin_prefetch(&slots[(*pHashes)[vN] & (slots.size() - 1)]);
+}
+
+// Finds the vertex's first equal in the table, or enters the vertex as the first of its set.
+// Returns 1 for a duplicate, else 0.
+static int findOrEnterFirstEqual(const std::vector<Vertex*>& vertices, size_t vN, uint32_t hash,
+                                 std::vector<FirstEqualSlot>* pSlots, std::vector<int>* pFirstEqualN) {
+    std::vector<FirstEqualSlot>& slots = *pSlots;
+    size_t slotMask = slots.size() - 1;
+    size_t slotN = hash & slotMask;
+    while (slots[slotN].vN >= 0 &&
+           !(slots[slotN].hash == hash && sameNormalisedVertex(*vertices[slots[slotN].vN], *vertices[vN])))
+        slotN = (slotN + 1) & slotMask;
+    if (slots[slotN].vN >= 0) {
+        (*pFirstEqualN)[vN] = slots[slotN].vN;
+        return 1;
+    }
+    slots[slotN] = FirstEqualSlot{hash, static_cast<int>(vN)};
+    (*pFirstEqualN)[vN] = static_cast<int>(vN);
+    return 0;
+}
+
+// Normalises every vertex and finds for each the first vertex in list order equal to it (itself when none
+// is earlier), with an open-addressing table of the first of each set of equals. A record with a NaN equals
+// nothing and stays its own; it is kept out of the table, where the copies of one NaN record would all
+// probe one growing run of slots. Returns the number of duplicates.
+static int normaliseAndFindFirstEquals(const std::vector<Vertex*>& vertices, std::vector<int>* pFirstEqualN) {
+    size_t verticesN = vertices.size();
+    size_t slotsN = 16;
+    while (slotsN < 2 * verticesN)
+        slotsN *= 2;
+    std::vector<FirstEqualSlot> slots(slotsN, FirstEqualSlot{0, -1});
+    std::vector<uint32_t> hashes(verticesN);
+    pFirstEqualN->assign(verticesN, -1);
     int duplicatesN = 0;
-    pFirstEqualN->resize(vertices.size());
-    for (size_t vN = 0; vN < vertices.size(); vN++) {
-        const Vertex* pVertex = vertices[vN];
-        (*pFirstEqualN)[vN] = static_cast<int>(vN);
-        if (!sameVertexRecord(*pVertex, *pVertex))
+    for (size_t vN = 0; vN < verticesN + hashAheadN; vN++) {
+        if (vN + hashAheadN < verticesN)
+            prefetchRecord(vertices[vN + hashAheadN], sizeof(Vertex));
+        if (vN < verticesN)
+            normaliseAndHash(vertices, vN, &hashes, pFirstEqualN, slots);
+        if (vN < hashAheadN)
             continue;
-        auto inserted = firstOfRecord.emplace(pVertex, static_cast<int>(vN));
-        if (!inserted.second) {
-            (*pFirstEqualN)[vN] = inserted.first->second;
-            duplicatesN++;
-        }
+        size_t behindN = vN - hashAheadN;
+        if (behindN < verticesN && (*pFirstEqualN)[behindN] < 0)
+            duplicatesN += findOrEnterFirstEqual(vertices, behindN, hashes[behindN], &slots, pFirstEqualN);
     }
     return duplicatesN;
 }
 
-// Keeps the vertices some triangle names, in their order, deletes the rest, and renumbers the triangles.
-static void dropUnnamedVertices(std::vector<Vertex*>* pVertices, std::vector<Triangle*>* pTriangles) {
-    for (Vertex* pVertex : *pVertices)
-        pVertex->flag = -1;
-    for (Triangle* pTriangle : *pTriangles)
-        for (int i = 0; i < 3; i++)
-            (*pVertices)[pTriangle->idx[i]]->flag = 0;
-    std::vector<Vertex*> kept;
-    for (Vertex* pVertex : *pVertices) {
-        if (pVertex->flag == 0) {
-            pVertex->altN = static_cast<int>(kept.size());
-            kept.push_back(pVertex);
+// How many records ahead the walks over a job's triangles and vertices ask for the next ones.
+static const size_t recordsAheadN = 32;
+
+// Asks for the cache line of the triangle's indices, some triangles ahead of the walk.
+static void prefetchTriangleAhead(const std::vector<Triangle*>& triangles, size_t tN) {
+    if (tN + recordsAheadN < triangles.size())
+        __builtin_prefetch(triangles[tN + recordsAheadN]->idx, 1);
+}
+
+// Points the triangles at the first of each set of equals, keeps the vertices some triangle names, in their
+// order (flag 0, altN their new index), deletes the rest and renumbers the triangles.
+static void keepNamedVertices(std::vector<Vertex*>* pVertices, std::vector<Triangle*>* pTriangles,
+                              const std::vector<int>& firstEqualN) {
+    const std::vector<Triangle*>& triangles = *pTriangles;
+    std::vector<int> newIndexOf(pVertices->size(), -1);
+    for (size_t tN = 0; tN < triangles.size(); tN++) {
+        prefetchTriangleAhead(triangles, tN);
+        for (int& idx : triangles[tN]->idx) {
+            idx = firstEqualN[idx];
+            newIndexOf[idx] = 0;
         }
     }
-    for (Triangle* pTriangle : *pTriangles)
-        for (int i = 0; i < 3; i++)
-            pTriangle->idx[i] = (*pVertices)[pTriangle->idx[i]]->altN;
-    for (Vertex* pVertex : *pVertices)
-        if (pVertex->flag != 0)
+    size_t keptN = 0;
+    for (size_t vN = 0; vN < pVertices->size(); vN++) {
+        Vertex* pVertex = (*pVertices)[vN];
+        if (vN + recordsAheadN < pVertices->size())
+            prefetchRecord((*pVertices)[vN + recordsAheadN], sizeof(Vertex));
+        if (newIndexOf[vN] < 0) {
             delete pVertex;
-    pVertices->swap(kept);
+            continue;
+        }
+        newIndexOf[vN] = static_cast<int>(keptN);
+        pVertex->flag = 0;
+        pVertex->altN = static_cast<int>(keptN);
+        (*pVertices)[keptN++] = pVertex;
+    }
+    pVertices->resize(keptN);
+    for (size_t tN = 0; tN < triangles.size(); tN++) {
+        prefetchTriangleAhead(triangles, tN);
+        for (int& idx : triangles[tN]->idx)
+            idx = newIndexOf[idx];
+    }
 }
 
 int mergeIdenticalVertices(std::vector<Vertex*>* pVertices, std::vector<Triangle*>* pTriangles) {
     if (pTriangles->empty())
         return 0;
-    for (Vertex* pVertex : *pVertices)
-        normalizeForComparison(pVertex);
-    if (pVertices->size() < 2)
+    if (pVertices->size() < 2) {
+        for (Vertex* pVertex : *pVertices)
+            normalizeForComparison(pVertex);
         return 0;
+    }
     std::vector<int> firstEqualN;
-    if (findFirstEquals(*pVertices, &firstEqualN) == 0)
+    if (normaliseAndFindFirstEquals(*pVertices, &firstEqualN) == 0)
         return 0;
-    for (Triangle* pTriangle : *pTriangles)
-        for (int i = 0; i < 3; i++)
-            pTriangle->idx[i] = firstEqualN[pTriangle->idx[i]];
-    dropUnnamedVertices(pVertices, pTriangles);
+    keepNamedVertices(pVertices, pTriangles, firstEqualN);
     return 1;
 }
 

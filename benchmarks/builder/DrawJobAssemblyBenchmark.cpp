@@ -1,5 +1,6 @@
 // How fast a job's identical vertices are merged and its tangent space computed, on a car-sized job:
-// a grid of quads, each with four vertices of its own, so that every inner corner repeats four times.
+// a grid of quads, each with four vertices of its own, so that every inner corner repeats four times;
+// and merging a job where no vertex repeats. Merging must reach 20 million vertices a second on 64k.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -43,22 +44,62 @@ void freeMesh(std::vector<Vertex*>* pVertices, std::vector<Triangle*>* pTriangle
     pTriangles->clear();
 }
 
-void mergeCarSizedJob(benchmark::State& state) {
+// side x side quads sharing no vertex: (side + 1)^2 distinct places, each vertex made once.
+void makeDistinctGrid(int side, std::vector<Vertex*>* pVertices, std::vector<Triangle*>* pTriangles) {
+    for (int row = 0; row <= side; row++) {
+        for (int column = 0; column <= side; column++) {
+            Vertex* pVertex = new Vertex();
+            pVertex->aPos[0] = static_cast<float>(column) * 0.05f;
+            pVertex->aPos[1] = static_cast<float>(row) * 0.05f;
+            pVertex->aNormal[2] = 1;
+            pVertices->push_back(pVertex);
+        }
+    }
+    for (int row = 0; row < side; row++) {
+        for (int column = 0; column < side; column++) {
+            int firstN = row * (side + 1) + column;
+            const int quad[2][3] = {{0, 1, side + 2}, {0, side + 2, side + 1}};
+            for (const auto& corners3 : quad) {
+                Triangle* pTriangle = new Triangle();
+                for (int i = 0; i < 3; i++)
+                    pTriangle->idx[i] = firstN + corners3[i];
+                pTriangles->push_back(pTriangle);
+            }
+        }
+    }
+}
+
+// Merges a freshly made mesh in every run; counts the vertices merged per second.
+void mergeMesh(benchmark::State& state, void (*makeMesh)(int, std::vector<Vertex*>*, std::vector<Triangle*>*)) {
     int side = static_cast<int>(state.range(0));
     std::vector<Vertex*> vertices;
     std::vector<Triangle*> triangles;
+    double verticesN = 0;
     for (auto _ : state) {
         state.PauseTiming();
         freeMesh(&vertices, &triangles);
-        makeQuadGrid(side, &vertices, &triangles);
+        makeMesh(side, &vertices, &triangles);
+        verticesN = static_cast<double>(vertices.size());
         state.ResumeTiming();
         mergeIdenticalVertices(&vertices, &triangles);
         benchmark::DoNotOptimize(vertices.data());
     }
     freeMesh(&vertices, &triangles);
-    state.counters["vertices"] = 4.0 * side * side;
+    state.counters["vertices"] = verticesN;
+    state.counters["vertices/s"] = benchmark::Counter(verticesN, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(mergeCarSizedJob)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// A grid whose every inner corner repeats four times: 128 x 128 quads make 65536 vertices.
+void mergeCarSizedJob(benchmark::State& state) {
+    mergeMesh(state, makeQuadGrid);
+}
+BENCHMARK(mergeCarSizedJob)->Arg(25)->Arg(50)->Arg(100)->Arg(128)->Unit(benchmark::kMillisecond);
+
+// Nothing to merge: 255 x 255 quads make 65536 distinct vertices.
+void mergeDistinctVertices(benchmark::State& state) {
+    mergeMesh(state, makeDistinctGrid);
+}
+BENCHMARK(mergeDistinctVertices)->Arg(255)->Unit(benchmark::kMillisecond);
 
 void tangentSpaceOfCarSizedJob(benchmark::State& state) {
     int side = static_cast<int>(state.range(0));

@@ -269,6 +269,123 @@ TEST(DrawJobAssemblyMerging, onlyFieldsThatSurviveNormalisingKeepVerticesApart) 
     }
 }
 
+// Expects the engine's merge of the mesh to leave exactly what the pairwise merge leaves, byte for byte.
+void expectMergedAsPairwise(const Mesh& mesh) {
+    Mesh engine(mesh);
+    Mesh oracle(mesh);
+    mergeIdenticalVertices(&engine.vertices, &engine.triangles);
+    pairwiseMerge(&oracle.vertices, &oracle.triangles);
+    ASSERT_EQ(engine.vertices.size(), oracle.vertices.size());
+    for (size_t vN = 0; vN < engine.vertices.size(); vN++)
+        ASSERT_EQ(memcmp(engine.vertices[vN], oracle.vertices[vN], sizeof(Vertex)), 0) << "vertex " << vN;
+    for (size_t tN = 0; tN < engine.triangles.size(); tN++)
+        for (int i = 0; i < 3; i++)
+            ASSERT_EQ(engine.triangles[tN]->idx[i], oracle.triangles[tN]->idx[i]) << "triangle " << tN;
+}
+
+// Triangles over every vertex of the mesh in turn (the last one closing on the first).
+void coverWithTriangles(Mesh* pMesh) {
+    int verticesN = static_cast<int>(pMesh->vertices.size());
+    for (int vN = 0; vN < verticesN; vN += 3)
+        pMesh->addTriangle(vN, (vN + 1) % verticesN, (vN + 2) % verticesN);
+}
+
+TEST(DrawJobAssemblyMerging, hashedMergeGivesThePairwiseResultOnTheMeshesThatMatter) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        std::function<void(Mesh*)> build;
+        size_t verticesAfter;  // how many the merge keeps: the comparison must be about something
+    };
+    const Case cases[] = {
+        {"grid of quads with vertices of their own",
+         [](Mesh* m) {
+             for (int row = 0; row < 6; row++)
+                 for (int column = 0; column < 6; column++) {
+                     int firstN = static_cast<int>(m->vertices.size());
+                     const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+                     for (const auto& corner : corners)
+                         m->addVertex((column + corner[0]) * 0.05f, (row + corner[1]) * 0.05f, 0)->aTuv[0] =
+                             (column + corner[0]) * 0.25f;
+                     m->addTriangle(firstN, firstN + 1, firstN + 2);
+                     m->addTriangle(firstN, firstN + 2, firstN + 3);
+                 }
+         },
+         49},
+        {"all distinct",
+         [](Mesh* m) {
+             for (int vN = 0; vN < 60; vN++)
+                 m->addVertex(vN * 0.01f, -vN * 0.02f, 0.5f);
+             coverWithTriangles(m);
+         },
+         60},
+        {"all equal",
+         [](Mesh* m) {
+             for (int vN = 0; vN < 30; vN++)
+                 m->addVertex(0.3f, 0.3f, 0.3f)->aTuv2[1] = 0.75f;
+             coverWithTriangles(m);
+         },
+         1},
+        {"values at the rounding halves, and past where floats are whole",
+         [=](Mesh* m) {
+             const float values[] = {0.005f,  0.015f,   0.025f, 0.125f, -0.125f,   0.375f,    -0.005f,  1.005f,
+                                     2.675f,  -2.675f,  0.5f,   0.045f, 83886.08f, 83886.1f,  1e6f,     -3e7f,
+                                     infinity, -infinity};
+             for (float value : values) {
+                 m->addVertex(value, 0, 0);
+                 m->addVertex(std::nextafter(value, 0.0f), 0, 0);
+                 m->addVertex(std::nextafter(value, 2 * value), 0, 0);
+                 m->addVertex(0, 0, 1, value, 0, 0);  // the normal is rounded too
+             }
+             coverWithTriangles(m);
+         },
+         0},
+        {"negative zero equals zero in every field",
+         [](Mesh* m) {
+             m->addVertex(0, 0, 0, 0, 0, 0);
+             m->addVertex(-0.0f, 0, -0.0f, 0, -0.0f, 0);
+             m->addVertex(-0.001f, 0.004f, 0, 0, 0, -0.0f);  // rounded to -0 and 0
+             std::function<void(Vertex*)> zeros[] = {
+                 [](Vertex* v) { v->aPos[3] = -0.0f; },       [](Vertex* v) { v->aNormal[3] = -0.0f; },
+                 [](Vertex* v) { v->aTuv[1] = -0.0f; },       [](Vertex* v) { v->aTuv2[0] = -0.0f; },
+                 [](Vertex* v) { v->aTangent[2] = -0.0f; },   [](Vertex* v) { v->aBinormal[1] = -0.0f; },
+                 [](Vertex* v) { v->maxTriangleArea = -0.0f; }, [](Vertex* v) { v->curveR = -0.0f; },
+             };
+             for (const auto& zero : zeros)
+                 zero(m->addVertex(0, 0, 0, 0, 0, 0));
+             m->addVertex(1, 1, 1);
+             coverWithTriangles(m);
+         },
+         2},
+        {"NaN equals nothing, not even its own copy",
+         [=](Mesh* m) {
+             for (int copyN = 0; copyN < 2; copyN++) {
+                 m->addVertex(nan, 0, 0);
+                 m->addVertex(0, 0, 0, 0, nan, 1);
+                 m->addVertex(0, 0, 0)->aTuv2[1] = nan;
+                 m->addVertex(0, 0, 0)->aBinormal[0] = nan;
+                 m->addVertex(0, 0, 0)->curveR = nan;
+                 m->addVertex(0, 0, 0);
+             }
+             coverWithTriangles(m);
+         },
+         11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh mesh;
+        c.build(&mesh);
+        expectMergedAsPairwise(mesh);
+        Mesh merged(mesh);
+        mergeIdenticalVertices(&merged.vertices, &merged.triangles);
+        if (c.verticesAfter > 0)
+            EXPECT_EQ(merged.vertices.size(), c.verticesAfter);
+        else
+            EXPECT_LT(merged.vertices.size(), mesh.vertices.size());
+    }
+}
+
 TEST(DrawJobAssemblyMerging, hashedMergeGivesThePairwiseResult) {
     const int sizes[][2] = {{1, 1}, {2, 1}, {40, 10}, {300, 120}, {2000, 900}};
     unsigned int seed = 1;
