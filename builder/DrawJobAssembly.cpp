@@ -5,8 +5,8 @@
 // job's mesh (merging, line directions, tangents, layout) live in MeshPreparation.cpp.
 #include "builder/ModelBuilder1base.h"
 
+#include <algorithm>
 #include <cstring>
-#include <map>
 #include <utility>
 
 #include "app/Diagnostics.h"
@@ -197,34 +197,100 @@ static int buildWholeMeshJob(ModelBuilder1base* pMB, std::vector<SceneSubj*>* pS
     return 1;
 }
 
-// The vertices and triangles of one subject and material, by their indices in the builder, in list order.
-struct MeshBucket {
-    std::vector<int> vertexNs;
-    std::vector<int> triangleNs;
+// ---- sorting the records into job order ----
+
+// A list's records in job order: by the place of their subject in subjNumbersList, then by material, in list
+// order within each job; records whose numbers name no subject of the list or no material are left out.
+struct JobOrder {
+    std::vector<int> recordNs;  // indices into the builder's list
+    std::vector<int> jobKeys;   // of each entry: place * materials count + material
 };
 
-// Sorts the builder's records into buckets by subject and material in one pass over each list, so that
-// building the jobs costs the size of the mesh, not its size times the subjects and materials.
-static std::map<std::pair<int, int>, MeshBucket> sortIntoBuckets(const ModelBuilder1base* pMB) {
-    std::map<std::pair<int, int>, MeshBucket> buckets;
-    for (size_t vN = 0; vN < pMB->vertices.size(); vN++) {
-        const Vertex* pVertex = pMB->vertices[vN];
-        buckets[{pVertex->subjN, pVertex->materialN}].vertexNs.push_back(static_cast<int>(vN));
-    }
-    for (size_t tN = 0; tN < pMB->triangles.size(); tN++) {
-        const Triangle* pTriangle = pMB->triangles[tN];
-        buckets[{pTriangle->subjN, pTriangle->materialN}].triangleNs.push_back(static_cast<int>(tN));
-    }
-    return buckets;
+// Each listed subject number with its place in subjNumbersList, sorted by number; a number listed twice
+// keeps its first place (the later one then has nothing to draw).
+static std::vector<std::pair<int, int>> subjectPlaces(const std::vector<int>& subjNumbersList) {
+    std::vector<std::pair<int, int>> places;
+    for (size_t placeN = 0; placeN < subjNumbersList.size(); placeN++)
+        places.emplace_back(subjNumbersList[placeN], static_cast<int>(placeN));
+    std::sort(places.begin(), places.end());
+    return places;
 }
 
-// Copies the bucket's triangles into the batch, renumbered to the vertex copies; a triangle naming a vertex
-// outside the batch (sourceVertexNs: builder index of each copy) is left out.
-static void copyTrianglesOfBatch(ModelBuilder1base* pMB, const std::vector<int>& triangleNs,
+// The place of the subject number, -1 when it is not listed.
+static int placeOf(const std::vector<std::pair<int, int>>& places, int subjN) {
+    auto found = std::lower_bound(places.begin(), places.end(), std::make_pair(subjN, -1));
+    return (found != places.end() && found->first == subjN) ? found->second : -1;
+}
+
+// How many records ahead the walk over a list asks for the next ones.
+static const size_t recordsAheadN = 16;
+
+// Stable counting sort of the entries by one digit of their key (key / divisor % base).
+static void sortByDigit(JobOrder* pOrder, int divisor, int base) {
+    std::vector<int> starts(static_cast<size_t>(base) + 1, 0);
+    for (int key : pOrder->jobKeys)
+        starts[key / divisor % base + 1]++;
+    for (int digit = 0; digit < base; digit++)
+        starts[digit + 1] += starts[digit];
+    JobOrder sorted;
+    sorted.recordNs.resize(pOrder->recordNs.size());
+    sorted.jobKeys.resize(pOrder->jobKeys.size());
+    for (size_t entryN = 0; entryN < pOrder->jobKeys.size(); entryN++) {
+        int key = pOrder->jobKeys[entryN];
+        int toN = starts[key / divisor % base]++;
+        sorted.recordNs[toN] = pOrder->recordNs[entryN];
+        sorted.jobKeys[toN] = key;
+    }
+    *pOrder = std::move(sorted);
+}
+
+// Puts the records of the list into job order in one pass over them, then sorts their keys by material and
+// by subject place (two counting sorts, so the cost grows with the records, subjects and materials, not
+// with their product). Records come in long runs of one subject, so its place is looked up once a run.
+template <typename Record>
+static JobOrder sortIntoJobOrder(const std::vector<Record*>& records, const std::vector<std::pair<int, int>>& places,
+                                 int materialsN) {
+    JobOrder order;
+    if (materialsN == 0 || places.empty())
+        return order;
+    int runSubjN = -1;
+    int runPlaceN = placeOf(places, runSubjN);
+    for (size_t recordN = 0; recordN < records.size(); recordN++) {
+        // The records were allocated one by one and may lie anywhere: ask for their numbers ahead.
+        if (recordN + recordsAheadN < records.size())
+            __builtin_prefetch(&records[recordN + recordsAheadN]->subjN);
+        const Record* pRecord = records[recordN];
+        if (pRecord->subjN != runSubjN) {
+            runSubjN = pRecord->subjN;
+            runPlaceN = placeOf(places, runSubjN);
+        }
+        if (runPlaceN < 0 || pRecord->materialN < 0 || pRecord->materialN >= materialsN)
+            continue;
+        order.recordNs.push_back(static_cast<int>(recordN));
+        order.jobKeys.push_back(runPlaceN * materialsN + pRecord->materialN);
+    }
+    sortByDigit(&order, 1, materialsN);
+    sortByDigit(&order, materialsN, static_cast<int>(places.size()));
+    return order;
+}
+
+// The end of the run of entries with the key that starts at firstN.
+static size_t endOfJob(const JobOrder& order, size_t firstN) {
+    size_t endN = firstN;
+    while (endN < order.jobKeys.size() && order.jobKeys[endN] == order.jobKeys[firstN])
+        endN++;
+    return endN;
+}
+
+// ---- the jobs of one subject and material ----
+
+// Copies the job's triangles (builder indices) into the batch, renumbered to the vertex copies; a triangle
+// naming a vertex outside the batch (sourceVertexNs: builder index of each copy) is left out.
+static void copyTrianglesOfBatch(ModelBuilder1base* pMB, const int* triangleNs, size_t trianglesN,
                                  const std::vector<int>& sourceVertexNs, std::vector<Triangle*>* pBatch) {
     int verticesN = static_cast<int>(pMB->vertices.size());
-    for (int triangleN : triangleNs) {
-        const Triangle* pTriangle = pMB->triangles[triangleN];
+    for (size_t entryN = 0; entryN < trianglesN; entryN++) {
+        const Triangle* pTriangle = pMB->triangles[triangleNs[entryN]];
         int batchIdx[3] = {-1, -1, -1};
         bool inBatch = true;
         for (int i = 0; i < 3 && inBatch; i++) {
@@ -242,20 +308,21 @@ static void copyTrianglesOfBatch(ModelBuilder1base* pMB, const std::vector<int>&
     }
 }
 
-// The jobs of one subject and material: one per finished line, then one for the rest with the triangles.
-// Returns the number of jobs attempted.
-static int buildJobsOfMaterial(ModelBuilder1base* pMB, int materialN, const MeshBucket& bucket,
-                               std::vector<DrawJob*>* pDrawJobs, std::vector<unsigned int>* pBuffersIds) {
+// The jobs of one subject and material from its vertices and triangles (builder indices, in list order): one
+// per finished line, then one for the rest with the triangles. Returns the number of jobs attempted.
+static int buildJobsOfMaterial(ModelBuilder1base* pMB, int materialN, const int* vertexNs, size_t verticesN,
+                               const int* triangleNs, size_t trianglesN, std::vector<DrawJob*>* pDrawJobs,
+                               std::vector<unsigned int>* pBuffersIds) {
     Material* pMt = pMB->materialsList[materialN];
     int attemptsN = 0;
     std::vector<Vertex*> vertexBatch;
     std::vector<Triangle*> triangleBatch;
     std::vector<int> sourceVertexNs;
-    for (int vN : bucket.vertexNs) {
-        Vertex* pVertex = pMB->vertices[vN];
+    for (size_t entryN = 0; entryN < verticesN; entryN++) {
+        Vertex* pVertex = pMB->vertices[vertexNs[entryN]];
         pVertex->altN = static_cast<int>(vertexBatch.size());
         vertexBatch.push_back(new Vertex(*pVertex));
-        sourceVertexNs.push_back(vN);
+        sourceVertexNs.push_back(vertexNs[entryN]);
         if (pVertex->lineMark > 0) {
             ModelBuilder1base::buildSingleDrawJob(pDrawJobs, pBuffersIds, pMt, &vertexBatch, &triangleBatch);
             attemptsN++;
@@ -265,26 +332,42 @@ static int buildJobsOfMaterial(ModelBuilder1base* pMB, int materialN, const Mesh
     }
     if (vertexBatch.empty())
         return attemptsN;
-    copyTrianglesOfBatch(pMB, bucket.triangleNs, sourceVertexNs, &triangleBatch);
+    copyTrianglesOfBatch(pMB, triangleNs, trianglesN, sourceVertexNs, &triangleBatch);
     ModelBuilder1base::buildSingleDrawJob(pDrawJobs, pBuffersIds, pMt, &vertexBatch, &triangleBatch);
     deleteRecords(&vertexBatch);
     deleteRecords(&triangleBatch);
     return attemptsN + 1;
 }
 
-// Every job of the model, subject by subject and material by material. Returns the number attempted.
+// Every job of the model, subject by subject and material by material, from the records sorted into job
+// order. Returns the number attempted.
 static int buildJobsPerSubjectAndMaterial(ModelBuilder1base* pMB, std::vector<SceneSubj*>* pSubjs,
                                           std::vector<DrawJob*>* pDrawJobs, std::vector<unsigned int>* pBuffersIds) {
-    std::map<std::pair<int, int>, MeshBucket> buckets = sortIntoBuckets(pMB);
+    int materialsN = static_cast<int>(pMB->materialsList.size());
+    std::vector<std::pair<int, int>> places = subjectPlaces(pMB->subjNumbersList);
+    JobOrder vertexOrder = sortIntoJobOrder(pMB->vertices, places, materialsN);
+    JobOrder triangleOrder = sortIntoJobOrder(pMB->triangles, places, materialsN);
+    size_t vertexEntryN = 0;
+    size_t triangleEntryN = 0;
     int attemptsN = 0;
-    for (int subjN : pMB->subjNumbersList) {
+    for (size_t placeN = 0; placeN < pMB->subjNumbersList.size(); placeN++) {
         int startN = static_cast<int>(pDrawJobs->size());
-        for (int materialN = 0; materialN < static_cast<int>(pMB->materialsList.size()); materialN++) {
-            auto found = buckets.find({subjN, materialN});
-            if (found != buckets.end())
-                attemptsN += buildJobsOfMaterial(pMB, materialN, found->second, pDrawJobs, pBuffersIds);
+        while (vertexEntryN < vertexOrder.jobKeys.size() &&
+               vertexOrder.jobKeys[vertexEntryN] / materialsN == static_cast<int>(placeN)) {
+            int key = vertexOrder.jobKeys[vertexEntryN];
+            size_t verticesEndN = endOfJob(vertexOrder, vertexEntryN);
+            while (triangleEntryN < triangleOrder.jobKeys.size() && triangleOrder.jobKeys[triangleEntryN] < key)
+                triangleEntryN++;
+            size_t trianglesEndN = triangleEntryN;
+            if (trianglesEndN < triangleOrder.jobKeys.size() && triangleOrder.jobKeys[trianglesEndN] == key)
+                trianglesEndN = endOfJob(triangleOrder, triangleEntryN);
+            attemptsN += buildJobsOfMaterial(pMB, key % materialsN, &vertexOrder.recordNs[vertexEntryN],
+                                             verticesEndN - vertexEntryN, triangleOrder.recordNs.data() + triangleEntryN,
+                                             trianglesEndN - triangleEntryN, pDrawJobs, pBuffersIds);
+            vertexEntryN = verticesEndN;
+            triangleEntryN = trianglesEndN;
         }
-        SceneSubj* pSubj = subjectAt(pSubjs, subjN);
+        SceneSubj* pSubj = subjectAt(pSubjs, pMB->subjNumbersList[placeN]);
         if (pSubj != nullptr) {
             pSubj->djStartN = startN;
             pSubj->djTotalN = static_cast<int>(pDrawJobs->size()) - startN;

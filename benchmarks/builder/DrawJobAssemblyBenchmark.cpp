@@ -1,11 +1,20 @@
 // How fast a job's identical vertices are merged and its tangent space computed, on a car-sized job:
 // a grid of quads, each with four vertices of its own, so that every inner corner repeats four times;
 // and merging a job where no vertex repeats. Merging must reach 20 million vertices a second on 64k.
+// And how fast a model of many subjects and materials is cut into draw jobs (GL buffers included: needs a
+// display for its hidden window, scripts/with_display.sh).
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
+#include "app/SceneSubj.h"
+#include "benchmarks/support/BenchmarkGL.h"
 #include "builder/MeshPreparation.h"
+#include "builder/ModelBuilder.h"
+#include "model/Material.h"
+#include "tests/support/LoadListsGLTest.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -114,5 +123,75 @@ void tangentSpaceOfCarSizedJob(benchmark::State& state) {
     state.counters["vertices"] = 4.0 * side * side;
 }
 BENCHMARK(tangentSpaceOfCarSizedJob)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// A model of subjectsN subjects and materialsN phong materials whose quads come interleaved (quad q belongs
+// to subject q % subjectsN and to material q / subjectsN % materialsN), 65536 vertices in all, and a line of
+// 16 points for each subject in a line material of its own.
+void fillInterleavedModel(ModelBuilder* pMB, int subjectsN, int materialsN) {
+    for (int materialN = 0; materialN < materialsN; materialN++) {
+        Material mt;
+        copyText(mt.shaderType, sizeof(mt.shaderType), "phong");
+        mt.uColor.rgbaPacked = 0xFF000000u | static_cast<unsigned int>(materialN);
+        mt.uColor.rgba[0] = static_cast<float>(materialN) / 255;
+        mt.uColor.rgba[3] = 1;
+        findOrAddMaterial(&pMB->materialsList, mt);
+    }
+    Material line;
+    copyText(line.shaderType, sizeof(line.shaderType), "wire");
+    line.uColor = pMB->materialsList[0]->uColor;
+    line.primitiveType = 3;  // GL_LINE_STRIP
+    int lineMaterialN = findOrAddMaterial(&pMB->materialsList, line);
+    for (int subjN = 0; subjN < subjectsN; subjN++)
+        pMB->useSubjN(subjN);
+    for (int quadN = 0; quadN < 16384; quadN++) {
+        pMB->useSubjN(quadN % subjectsN);
+        pMB->usingMaterialN = quadN / subjectsN % materialsN;
+        float x = static_cast<float>(quadN % 128);
+        float y = static_cast<float>(quadN / 128);
+        int firstN = pMB->addVertex(x, y, 0, 0, 0, 1);
+        pMB->addVertex(x + 1, y, 0, 0, 0, 1);
+        pMB->addVertex(x + 1, y + 1, 0, 0, 0, 1);
+        pMB->addVertex(x, y + 1, 0, 0, 0, 1);
+        pMB->addTriangle(firstN, firstN + 1, firstN + 2);
+        pMB->addTriangle(firstN, firstN + 2, firstN + 3);
+    }
+    pMB->usingMaterialN = lineMaterialN;
+    for (int subjN = 0; subjN < subjectsN; subjN++) {
+        pMB->useSubjN(subjN);
+        for (int pointN = 0; pointN < 16; pointN++) {
+            int vN = pMB->addVertex(static_cast<float>(pointN), static_cast<float>(subjN), 1, 0, 0, 1);
+            pMB->vertices[vN]->lineMark = (pointN == 0) ? -1 : (pointN == 15) ? 1 : 0;
+        }
+    }
+}
+
+void buildInterleavedDrawJobs(benchmark::State& state) {
+    if (!prepareGL()) {
+        state.SkipWithError("no display for a GL context");
+        return;
+    }
+    int subjectsN = static_cast<int>(state.range(0));
+    int materialsN = static_cast<int>(state.range(1));
+    LoadLists lists;
+    LogCapture quiet;
+    size_t jobsN = 0;
+
+    for (auto _ : state) {
+        state.PauseTiming();
+        ModelBuilder builder;
+        fillInterleavedModel(&builder, subjectsN, materialsN);
+        for (int subjN = 0; subjN < subjectsN; subjN++)
+            lists.subjs.push_back(new SceneSubj());
+        state.ResumeTiming();
+        builder.buildDrawJobs(&lists.subjs, &lists.jobs, &lists.buffers);
+        state.PauseTiming();
+        jobsN = lists.jobs.size();
+        lists.release();
+        state.ResumeTiming();
+    }
+    state.counters["jobs"] = static_cast<double>(jobsN);
+
+}
+BENCHMARK(buildInterleavedDrawJobs)->Args({1, 16})->Args({16, 16})->Args({64, 32})->Unit(benchmark::kMillisecond);
 
 }  // namespace

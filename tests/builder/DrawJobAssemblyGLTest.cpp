@@ -3,17 +3,24 @@
 // past 65536 vertices, the shadow and second-layer materials, and the jobs that are skipped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/SceneSubj.h"
 #include "builder/ModelBuilder.h"
+#include "data/FileLoader.h"
+#include "model/ModelLoader.h"
 #include "render/DrawJob.h"
 #include "render/Shader.h"
 #include "render/UISubj.h"
-#include "tests/support/ShippedShadersGLTest.h"
+#include "tests/support/LoadListsGLTest.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ShippedShadersGLTest.h"
+#include "tests/support/TempAppRoot.h"
 
 namespace {
 
@@ -193,6 +200,103 @@ public:
     unsigned int colorTexture = 0;
     unsigned int frameBuffer = 0;
 };
+
+// ---- the walk per subject and material: the oracle the one-pass assembly must match ----
+
+// The jobs of one subject and material, every vertex of the builder looked at: untaken ones of the subject and
+// material are copied (one job per finished line), then its untaken triangles whose corners are all in
+// the batch. Returns the number of jobs attempted.
+int walkJobsOfMaterial(ModelBuilder* pMB, int subjN, int materialN, std::vector<DrawJob*>* pJobs,
+                       std::vector<unsigned int>* pBuffers) {
+    Material* pMt = pMB->materialsList[materialN];
+    int attemptsN = 0;
+    std::vector<Vertex*> vertexBatch;
+    std::vector<Triangle*> triangleBatch;
+    std::vector<int> sourceNs;
+    for (size_t vN = 0; vN < pMB->vertices.size(); vN++) {
+        Vertex* pVertex = pMB->vertices[vN];
+        if (pVertex->flag != 0 || pVertex->subjN != subjN || pVertex->materialN != materialN)
+            continue;
+        pVertex->altN = static_cast<int>(vertexBatch.size());
+        pVertex->flag = 1;
+        vertexBatch.push_back(new Vertex(*pVertex));
+        sourceNs.push_back(static_cast<int>(vN));
+        if (pVertex->lineMark > 0) {
+            attemptsN++;
+            ModelBuilder1base::buildSingleDrawJob(pJobs, pBuffers, pMt, &vertexBatch, &triangleBatch);
+            deleteRecords(&vertexBatch);
+            sourceNs.clear();
+        }
+    }
+    if (vertexBatch.empty())
+        return attemptsN;
+    for (Triangle* pTriangle : pMB->triangles) {
+        if (pTriangle->flag != 0 || pTriangle->subjN != subjN || pTriangle->materialN != materialN)
+            continue;
+        pTriangle->flag = 1;
+        Triangle copy = *pTriangle;
+        bool inBatch = true;
+        for (int& idx : copy.idx) {
+            int vN = idx;
+            idx = (vN >= 0 && vN < static_cast<int>(pMB->vertices.size())) ? pMB->vertices[vN]->altN : -1;
+            inBatch = inBatch && idx >= 0 && idx < static_cast<int>(sourceNs.size()) && sourceNs[idx] == vN;
+        }
+        if (inBatch)
+            triangleBatch.push_back(new Triangle(copy));
+    }
+    ModelBuilder1base::buildSingleDrawJob(pJobs, pBuffers, pMt, &vertexBatch, &triangleBatch);
+    deleteRecords(&vertexBatch);
+    deleteRecords(&triangleBatch);
+    return attemptsN + 1;
+}
+
+// buildDrawJobs on its general path as the walk per subject and material does it. Returns the attempts.
+int walkDrawJobs(ModelBuilder* pMB, std::vector<SceneSubj*>* pSubjs, std::vector<DrawJob*>* pJobs,
+                 std::vector<unsigned int>* pBuffers) {
+    for (Vertex* pVertex : pMB->vertices)
+        pVertex->flag = 0;
+    for (Triangle* pTriangle : pMB->triangles)
+        pTriangle->flag = 0;
+    int attemptsN = 0;
+    for (int subjN : pMB->subjNumbersList) {
+        int startN = static_cast<int>(pJobs->size());
+        for (int materialN = 0; materialN < static_cast<int>(pMB->materialsList.size()); materialN++)
+            attemptsN += walkJobsOfMaterial(pMB, subjN, materialN, pJobs, pBuffers);
+        if (subjN >= 0 && subjN < static_cast<int>(pSubjs->size()) && (*pSubjs)[subjN] != nullptr) {
+            (*pSubjs)[subjN]->djStartN = startN;
+            (*pSubjs)[subjN]->djTotalN = static_cast<int>(pJobs->size()) - startN;
+        }
+    }
+    return attemptsN;
+}
+
+// The range of jobs each subject of the builder's list got, counted from the first job of the build.
+std::vector<std::pair<int, int>> subjectRanges(const ModelBuilder& mb, const std::vector<SceneSubj*>& subjs,
+                                               int firstJobN) {
+    std::vector<std::pair<int, int>> ranges;
+    for (int subjN : mb.subjNumbersList)
+        if (subjN >= 0 && subjN < static_cast<int>(subjs.size()) && subjs[subjN] != nullptr)
+            ranges.emplace_back(subjs[subjN]->djStartN - firstJobN, subjs[subjN]->djTotalN);
+    return ranges;
+}
+
+// Expects two jobs to draw the same: materials, counts, box, layout and the contents of both buffers.
+void expectSameJob(const DrawJob& a, const DrawJob& b) {
+    EXPECT_TRUE(a.mt == b.mt);
+    EXPECT_TRUE(a.mtShadow == b.mtShadow);
+    EXPECT_TRUE(a.mtLayer2 == b.mtLayer2);
+    EXPECT_EQ(a.pointsN, b.pointsN);
+    EXPECT_EQ(a.verticesN, b.verticesN);
+    EXPECT_EQ(a.glIndexType, b.glIndexType);
+    EXPECT_EQ(memcmp(&a.gabarit, &b.gabarit, sizeof(Gabarit)), 0);
+    EXPECT_EQ(a.aPos.stride, b.aPos.stride);
+    EXPECT_EQ(a.aNormal.offset, b.aNormal.offset);
+    EXPECT_EQ(readBuffer<float>(GL_ARRAY_BUFFER, a.aPos.glVBOid), readBuffer<float>(GL_ARRAY_BUFFER, b.aPos.glVBOid));
+    EXPECT_EQ(a.glEBOid == 0, b.glEBOid == 0);
+    if (a.glEBOid != 0 && b.glEBOid != 0)
+        EXPECT_EQ(readBuffer<unsigned char>(GL_ELEMENT_ARRAY_BUFFER, a.glEBOid),
+                  readBuffer<unsigned char>(GL_ELEMENT_ARRAY_BUFFER, b.glEBOid));
+}
 
 }  // namespace
 
@@ -646,4 +750,129 @@ TEST_F(DrawJobAssemblyGL, materialWithoutShaderBuildsNoJobAndSaysWhichType) {
     ASSERT_FALSE(log.messages.empty());
     EXPECT_EQ(log.messages.back(),
               "ERROR in ModelBuilder1base::buildSingleDrawJob: no shader for shaderType phongg, job skipped\n");
+}
+
+// ---- the one pass against the walk per subject and material ----
+
+namespace {
+
+// Loads the data path into a builder of its own, as loadModel does up to the draw jobs (elements with files
+// build theirs while loading), then cuts the builder's mesh both ways and compares the jobs one by one.
+// Adds the number of jobs compared.
+void expectSameJobsAsTheWalk(const std::string& dataPath, size_t* pComparedN) {
+    SCOPED_TRACE(dataPath);
+    LoadLists lists;
+    ModelBuilder builder;
+    builder.lockGroup();
+    SceneSubj* pRoot = new SceneSubj();
+    pRoot->pSubjs = &lists.subjs;
+    lists.subjs.push_back(pRoot);
+    {
+        LogCapture quiet;
+        ModelLoader loader(&lists.subjs, &lists.jobs, &lists.buffers, 0, nullptr, &builder, dataPath, nullptr);
+        while (loader.nextTag())
+            loader.processTag();
+    }
+    ASSERT_TRUE(builder.subjNumbersList.size() > 1 || builder.materialsList.size() > 1)
+        << "only the general path cuts the mesh";
+    int engineFirstN = static_cast<int>(lists.jobs.size());
+    int engineAttemptsN = builder.buildDrawJobs(&lists.subjs, &lists.jobs, &lists.buffers);
+    std::vector<std::pair<int, int>> engineRanges = subjectRanges(builder, lists.subjs, engineFirstN);
+    int walkFirstN = static_cast<int>(lists.jobs.size());
+    int walkAttemptsN = walkDrawJobs(&builder, &lists.subjs, &lists.jobs, &lists.buffers);
+    std::vector<std::pair<int, int>> walkRanges = subjectRanges(builder, lists.subjs, walkFirstN);
+    EXPECT_EQ(engineAttemptsN, walkAttemptsN);
+    EXPECT_EQ(engineRanges, walkRanges);
+    int jobsN = walkFirstN - engineFirstN;
+    ASSERT_EQ(jobsN, static_cast<int>(lists.jobs.size()) - walkFirstN);
+    for (int jobN = 0; jobN < jobsN; jobN++) {
+        SCOPED_TRACE("job " + std::to_string(jobN));
+        expectSameJob(*lists.jobs[engineFirstN + jobN], *lists.jobs[walkFirstN + jobN]);
+    }
+    *pComparedN += static_cast<size_t>(jobsN);
+}
+
+}  // namespace
+
+TEST_F(DrawJobAssemblyGL, onePassGivesTheJobsOfTheWalkPerSubjectAndMaterial) {
+    const char* const fixtures[] = {
+        // subjects and materials interleaved: each subject's faces in several materials, in no order
+        "<mt_type=phong uColor=#ff0000/>\n<vs=box whl=1,1,1/>\n<a=front,top/>\n<element name=left pz=-2>\n"
+        "<mt_type=phong uColor=#00ff00/>\n<a=front,back/>\n<mt_type=phong uColor=#ff0000/>\n<a=left/>\n</element>\n"
+        "<mt_type=flat uColor=#0000ff/>\n<a=right/>\n<element name=right px=2>\n<a=bottom/>\n"
+        "<mt_type=phong uColor=#00ff00/>\n<a=top/>\n</element>\n<mt_type=phong uColor=#ff0000/>\n<a=back,bottom/>\n",
+        // lines among the faces: strips of one material cut at their ends, a segment and a dot
+        "<mt_type=phong uColor=#808080/>\n<vs=box whl=2,1,1/>\n<a=front/>\n"
+        "<line mt_type=wire uColor=#c0c0c0 lineWidth=0.5>\n<p pxyz=0,0,0/>\n<p dx=2/>\n<p dy=1/>\n</line>\n<a=back/>\n"
+        "<line mt_type=wire uColor=#c0c0c0 lineWidth=0.5>\n<p pxyz=0,2,0/>\n<p dz=2/>\n</line>\n<element name=e>\n"
+        "<line lineWidth=2>\n<p pxyz=1,1,1/>\n<p dx=-1/>\n</line>\n<a=top/>\n"
+        "<short p0=0,0,0 p1=1,1,1 mt_type=wire uColor=#ff00ff/>\n<dot=1,0,0 nrm=0,1,0/>\n</element>\n",
+    };
+    size_t comparedN = 0;
+    {
+        TempAppRoot root;
+        int fixtureN = 0;
+        for (const char* fixture : fixtures) {
+            std::string dataPath = "/dt/models/x/fixture" + std::to_string(fixtureN++) + ".txt";
+            root.writeFile(dataPath, fixture);
+            expectSameJobsAsTheWalk(dataPath, &comparedN);
+        }
+    }
+    namespace fs = std::filesystem;
+    std::vector<std::string> shippedModels;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(appRootPath + "/dt/models"))
+        if (entry.is_regular_file() && entry.path().filename().string().rfind("root", 0) == 0 &&
+            entry.path().extension() == ".txt")
+            shippedModels.push_back(entry.path().string().substr(appRootPath.size()));
+    std::sort(shippedModels.begin(), shippedModels.end());
+    EXPECT_GE(shippedModels.size(), 3u);
+    for (const std::string& dataPath : shippedModels)
+        expectSameJobsAsTheWalk(dataPath, &comparedN);
+    EXPECT_GE(comparedN, 40u) << "the models must cut into many jobs for the comparison to mean something";
+}
+
+// Records the walk leaves out, and a subject listed twice, against the one pass.
+TEST_F(DrawJobAssemblyGL, onePassLeavesOutWhatTheWalkLeavesOut) {
+    ModelBuilder builder;
+    int redN = findOrAddMaterial(&builder.materialsList, makeMaterial("flat", red));
+    int greenN = findOrAddMaterial(&builder.materialsList, makeMaterial("flat", green));
+    builder.useSubjN(1);
+    builder.usingMaterialN = greenN;
+    addCornerTriangle(&builder, 0, 0);
+    builder.useSubjN(0);
+    builder.usingMaterialN = redN;
+    addCornerTriangle(&builder, 2, 0);
+    pushRawTriangle(&builder, 0, 1, 999, 0, redN);  // names no vertex
+    pushRawTriangle(&builder, 3, 4, 0, 0, redN);    // its last corner is in subject 1's job
+    builder.usingMaterialN = 7;                     // no such material
+    addCornerTriangle(&builder, 4, 0);
+    builder.usingMaterialN = greenN;
+    addLine(&builder, 3, 1);
+    addCornerTriangle(&builder, 6, 0);
+    builder.useSubjN(1);
+    builder.usingMaterialN = redN;
+    addLine(&builder, 2, 2);
+    builder.useSubjN(5);  // past the end of the subject list
+    addCornerTriangle(&builder, 8, 0);
+    builder.useSubjN(2);  // a null entry
+    addCornerTriangle(&builder, 10, 0);
+    builder.subjNumbersList.push_back(0);  // listed twice: its second turn finds nothing left
+    SceneSubj subj0;
+    SceneSubj subj1;
+    std::vector<SceneSubj*> subjs = {&subj0, &subj1, nullptr};
+
+    int engineAttemptsN = builder.buildDrawJobs(&subjs, &jobs, &buffers);
+    std::vector<std::pair<int, int>> engineRanges = subjectRanges(builder, subjs, 0);
+    int walkFirstN = static_cast<int>(jobs.size());
+    int walkAttemptsN = walkDrawJobs(&builder, &subjs, &jobs, &buffers);
+
+    EXPECT_EQ(engineAttemptsN, walkAttemptsN);
+    EXPECT_EQ(engineRanges, subjectRanges(builder, subjs, walkFirstN));
+    EXPECT_EQ(subj0.djTotalN, 0) << "the second turn of subject 0 overwrites its range";
+    ASSERT_EQ(walkFirstN, 7);
+    ASSERT_EQ(jobs.size(), 14u);
+    for (int jobN = 0; jobN < walkFirstN; jobN++) {
+        SCOPED_TRACE("job " + std::to_string(jobN));
+        expectSameJob(*jobs[jobN], *jobs[walkFirstN + jobN]);
+    }
 }
