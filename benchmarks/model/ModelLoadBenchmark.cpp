@@ -28,6 +28,18 @@ std::string copiesModel(int copiesN) {
     return text + "</model>\n";
 }
 
+// Loads the model file through loadModel in every run; freeing what it made is not timed.
+void loadInEveryRun(benchmark::State& state, const std::string& dataPath) {
+    LoadLists lists;
+    LogCapture quiet;
+    for (auto _ : state) {
+        ModelLoader::loadModel(&lists.subjs, &lists.jobs, &lists.buffers, dataPath, "", nullptr, nullptr);
+        state.PauseTiming();
+        lists.release();
+        state.ResumeTiming();
+    }
+}
+
 void loadCopiesOfTheCar(benchmark::State& state) {
     if (!prepareGL()) {
         state.SkipWithError("no display for a GL context");
@@ -38,15 +50,7 @@ void loadCopiesOfTheCar(benchmark::State& state) {
     TempAppRoot root;
     root.linkFolder("/dt/models/cars", shippedData + "/models/cars");
     root.writeFile("/dt/models/bench/copies.txt", copiesModel(copiesN));
-    LoadLists lists;
-    LogCapture quiet;
-    for (auto _ : state) {
-        ModelLoader::loadModel(&lists.subjs, &lists.jobs, &lists.buffers, "/dt/models/bench/copies.txt", "", nullptr,
-                               nullptr);
-        state.PauseTiming();
-        lists.release();
-        state.ResumeTiming();
-    }
+    loadInEveryRun(state, "/dt/models/bench/copies.txt");
     state.counters["copies"] = copiesN;
 }
 BENCHMARK(loadCopiesOfTheCar)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
@@ -77,15 +81,7 @@ void loadManyMarks(benchmark::State& state) {
     TempAppRoot root;
     std::string text = manyMarksModel();
     root.writeFile("/dt/models/bench/marks.txt", text);
-    LoadLists lists;
-    LogCapture quiet;
-    for (auto _ : state) {
-        ModelLoader::loadModel(&lists.subjs, &lists.jobs, &lists.buffers, "/dt/models/bench/marks.txt", "", nullptr,
-                               nullptr);
-        state.PauseTiming();
-        lists.release();
-        state.ResumeTiming();
-    }
+    loadInEveryRun(state, "/dt/models/bench/marks.txt");
     state.counters["file bytes"] = static_cast<double>(text.size());
 }
 BENCHMARK(loadManyMarks)->Unit(benchmark::kMillisecond);

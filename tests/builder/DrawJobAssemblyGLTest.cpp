@@ -834,8 +834,10 @@ TEST_F(DrawJobAssemblyGL, onePassGivesTheJobsOfTheWalkPerSubjectAndMaterial) {
 // Records the walk leaves out, and a subject listed twice, against the one pass.
 TEST_F(DrawJobAssemblyGL, onePassLeavesOutWhatTheWalkLeavesOut) {
     ModelBuilder builder;
-    int redN = findOrAddMaterial(&builder.materialsList, makeMaterial("flat", red));
-    int greenN = findOrAddMaterial(&builder.materialsList, makeMaterial("flat", green));
+    for (unsigned int colour : {red, green})
+        findOrAddMaterial(&builder.materialsList, makeMaterial("flat", colour));
+    const int redN = 0;
+    const int greenN = 1;
     builder.useSubjN(1);
     builder.usingMaterialN = greenN;
     addCornerTriangle(&builder, 0, 0);

@@ -270,10 +270,11 @@ TEST(DrawJobAssemblyMerging, onlyFieldsThatSurviveNormalisingKeepVerticesApart) 
 }
 
 // Expects the engine's merge of the mesh to leave exactly what the pairwise merge leaves, byte for byte.
-void expectMergedAsPairwise(const Mesh& mesh) {
+// Adds the engine's result (1 when it rebuilt the lists) to *pMergedN.
+void expectMergedAsPairwise(const Mesh& mesh, int* pMergedN) {
     Mesh engine(mesh);
     Mesh oracle(mesh);
-    mergeIdenticalVertices(&engine.vertices, &engine.triangles);
+    *pMergedN += mergeIdenticalVertices(&engine.vertices, &engine.triangles);
     pairwiseMerge(&oracle.vertices, &oracle.triangles);
     ASSERT_EQ(engine.vertices.size(), oracle.vertices.size());
     for (size_t vN = 0; vN < engine.vertices.size(); vN++)
@@ -376,7 +377,8 @@ TEST(DrawJobAssemblyMerging, hashedMergeGivesThePairwiseResultOnTheMeshesThatMat
         SCOPED_TRACE(c.name);
         Mesh mesh;
         c.build(&mesh);
-        expectMergedAsPairwise(mesh);
+        int mergedN = 0;
+        expectMergedAsPairwise(mesh, &mergedN);
         Mesh merged(mesh);
         mergeIdenticalVertices(&merged.vertices, &merged.triangles);
         if (c.verticesAfter > 0)
@@ -393,16 +395,9 @@ TEST(DrawJobAssemblyMerging, hashedMergeGivesThePairwiseResult) {
     for (const auto& size : sizes) {
         for (int round = 0; round < 5; round++, seed++) {
             SCOPED_TRACE("vertices " + std::to_string(size[0]) + ", seed " + std::to_string(seed));
-            Mesh engine = randomMesh(seed, size[0], size[1]);
-            Mesh oracle(engine);
-            mergedMeshesN += mergeIdenticalVertices(&engine.vertices, &engine.triangles);
-            pairwiseMerge(&oracle.vertices, &oracle.triangles);
-            ASSERT_EQ(engine.vertices.size(), oracle.vertices.size());
-            for (size_t vN = 0; vN < engine.vertices.size(); vN++)
-                ASSERT_EQ(memcmp(engine.vertices[vN], oracle.vertices[vN], sizeof(Vertex)), 0) << "vertex " << vN;
-            for (size_t tN = 0; tN < engine.triangles.size(); tN++)
-                for (int i = 0; i < 3; i++)
-                    ASSERT_EQ(engine.triangles[tN]->idx[i], oracle.triangles[tN]->idx[i]) << "triangle " << tN;
+            expectMergedAsPairwise(randomMesh(seed, size[0], size[1]), &mergedMeshesN);
+            if (::testing::Test::HasFatalFailure())
+                return;
         }
     }
     EXPECT_GE(mergedMeshesN, 15) << "the meshes must hold repeats for the comparison to mean something";
