@@ -234,9 +234,8 @@ bool VertexSelection::carriesMark(const char* marks) {
     return testedCarries;
 }
 
-bool VertexSelection::passesTests(const Vertex* pVertex) {
-    return !(byMark && !carriesMark(pVertex->marks)) && !(byBox && outsideBox(&gt, pVertex->aPos)) &&
-           !(byDistance && outsideDistances(&gt, pVertex->aPos));
+bool VertexSelection::passesPlaceTests(const Vertex* pVertex) const {
+    return !(byBox && outsideBox(&gt, pVertex->aPos)) && !(byDistance && outsideDistances(&gt, pVertex->aPos));
 }
 
 int GroupTransform::flagSelection(std::vector<Vertex*>* pVertices, std::vector<Triangle*>* pTriangles) {

@@ -89,10 +89,11 @@ public:
     int prepare(const GroupTransform& record, int verticesN);
     // true when the vertex at that position is selected.
     bool selects(const Vertex* pVertex, int vertexN) {
-        return vertexN >= firstN && (!(byMark || byBox || byDistance) || passesTests(pVertex));
+        return vertexN >= firstN && (!byMark || carriesMark(pVertex->marks)) &&
+               (!(byBox || byDistance) || passesPlaceTests(pVertex));
     }
-    // true when the vertex passes the mark, box and distance tests that are active.
-    bool passesTests(const Vertex* pVertex);
+    // true when the vertex's position passes the box and distance tests that are active.
+    bool passesPlaceTests(const Vertex* pVertex) const;
     // true when the marks text carries markedAs.
     bool carriesMark(const char* marks);
 };

@@ -337,43 +337,16 @@ int ModelLoader::processTag_mark() {
     GroupTransform gt;
     fillGroupTransform(&gt, pModelBuilder, currentTag);
     PendingMark pending;
-    pending.markTags = markTagsOf(getStringValue("mark", currentTag));
-    if (pending.markTags.empty())
-        return 1;
-    pending.shortestN = pending.markTags[0].size();
-    for (const std::string& markTag : pending.markTags)
-        pending.shortestN = std::min(pending.shortestN, markTag.size());
-    pending.selection.prepare(gt, static_cast<int>(pModelBuilder->vertices.size()));
-    pending.tag = currentTag;
-    pendingMarks.push_back(std::move(pending));
+    if (pending.prepare(gt, getStringValue("mark", currentTag), currentTag,
+                        static_cast<int>(pModelBuilder->vertices.size())) > 0)
+        pendingMarks.push_back(std::move(pending));
     return 1;
 }
 
-// A model may hold a million vertices and put hundreds of marks on them: one walk for the whole run reads
-// each vertex's marks once, where a walk per tag would read them once per tag.
 int ModelLoader::applyPendingMarks() {
     if (pendingMarks.empty())
         return 0;
-    int fromN = static_cast<int>(pModelBuilder->vertices.size());
-    for (const PendingMark& pending : pendingMarks)
-        fromN = std::min(fromN, pending.selection.firstN);
-    for (int vN = static_cast<int>(pModelBuilder->vertices.size()) - 1; vN >= fromN; vN--) {
-        Vertex* pV = pModelBuilder->vertices[vN];
-        size_t length = strnlen(pV->marks, sizeof(pV->marks) - 1);
-        bool marked = false;
-        for (PendingMark& pending : pendingMarks) {
-            if (!pending.selection.selects(pV, vN))
-                continue;
-            marked = true;
-            // Once a text is full, every further tag only counts it: the common case of a long run.
-            if (length + pending.shortestN > sizeof(pV->marks) - 1 ||
-                appendMarkTags(pV->marks, &length, pending.markTags) > 0)
-                pending.leftOutN++;
-        }
-        // A marked field ends zeroed after its text, as copyText leaves it.
-        if (marked)
-            std::memset(pV->marks + length, 0, sizeof(pV->marks) - length);
-    }
+    applyMarkRun(&pendingMarks, &pModelBuilder->vertices);
     for (const PendingMark& pending : pendingMarks)
         if (pending.leftOutN > 0)
             logTagError("processTag_mark",

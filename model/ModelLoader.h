@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "data/XMLparser.h"
-#include "model/GroupTransform.h"
+#include "model/MarkRun.h"
 
 class DrawJob;
 class Material;
@@ -117,18 +117,11 @@ public:
     int includedFilesN = 0;      // files the model has included so far, through this file and before it
     int groupsOpenAtStart = 0;   // groups open when this file began: its "/group" and "/line" close no more
 
-    // A "mark" tag read but not yet applied: a run of them is applied in one walk over the vertices
+    // The "mark" tags read but not yet applied: a run of them is applied in one walk over the vertices
     // (applyPendingMarks), before the next other tag and when the loader ends.
-    struct PendingMark {
-        VertexSelection selection;
-        std::vector<std::string> markTags;
-        size_t shortestN = 0;  // characters of the shortest mark tag: a text longer than 127 - shortestN takes none
-        std::string tag;       // the tag's text, for its message
-        int leftOutN = 0;      // vertices that had no room for some of the tags
-    };
     std::vector<PendingMark> pendingMarks;
-    // Applies the pending "mark" tags in the order they came, each to the vertices it selects; logs one
-    // message for each tag that found vertices without room. 1 done, 0 none pending.
+    // Applies the pending "mark" tags; logs one message for each tag that found vertices without room.
+    // 1 done, 0 none pending.
     int applyPendingMarks();
 
 private:
