@@ -6,6 +6,7 @@
 #include "builder/ModelBuilder1base.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 
@@ -35,7 +36,9 @@ static std::vector<Triangle*> trianglesWithinBatch(const std::vector<Triangle*>*
     std::vector<Triangle*> usable;
     if (pTriangles == nullptr)
         return usable;
-    for (Triangle* pTriangle : *pTriangles) {
+    for (size_t tN = 0; tN < pTriangles->size(); tN++) {
+        prefetchAhead(*pTriangles, tN, offsetof(Triangle, idx), offsetof(Triangle, idx) + 1);
+        Triangle* pTriangle = (*pTriangles)[tN];
         bool inBatch = true;
         for (int i = 0; i < 3; i++)
             inBatch = inBatch && pTriangle->idx[i] >= 0 && static_cast<size_t>(pTriangle->idx[i]) < verticesN;
@@ -74,7 +77,9 @@ static void setGabarit(Gabarit* pGabarit, const std::vector<Vertex*>& vertices) 
         pGabarit->bbMin[i] = 1000000;
         pGabarit->bbMax[i] = -1000000;
     }
-    for (const Vertex* pVertex : vertices) {
+    for (size_t vN = 0; vN < vertices.size(); vN++) {
+        prefetchAhead(vertices, vN, offsetof(Vertex, aPos), offsetof(Vertex, aPos) + 1);
+        const Vertex* pVertex = vertices[vN];
         for (int i = 0; i < 3; i++) {
             if (pGabarit->bbMin[i] > pVertex->aPos[i])
                 pGabarit->bbMin[i] = pVertex->aPos[i];
@@ -133,9 +138,11 @@ template <typename IndexType>
 static void uploadIndexArray(const std::vector<Triangle*>& triangles) {
     std::vector<IndexType> indices;
     indices.reserve(triangles.size() * 3);
-    for (const Triangle* pTriangle : triangles)
+    for (size_t tN = 0; tN < triangles.size(); tN++) {
+        prefetchAhead(triangles, tN, offsetof(Triangle, idx), offsetof(Triangle, idx) + 1);
         for (int i = 0; i < 3; i++)
-            indices.push_back(static_cast<IndexType>(pTriangle->idx[i]));
+            indices.push_back(static_cast<IndexType>(triangles[tN]->idx[i]));
+    }
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(IndexType)),
                  indices.data(), GL_STATIC_DRAW);
 }
@@ -222,9 +229,6 @@ static int placeOf(const std::vector<std::pair<int, int>>& places, int subjN) {
     return (found != places.end() && found->first == subjN) ? found->second : -1;
 }
 
-// How many records ahead the walk over a list asks for the next ones.
-static const size_t recordsAheadN = 16;
-
 // Stable counting sort of the entries by one digit of their key (key / divisor % base).
 static void sortByDigit(JobOrder* pOrder, int divisor, int base) {
     std::vector<int> starts(static_cast<size_t>(base) + 1, 0);
@@ -256,9 +260,7 @@ static JobOrder sortIntoJobOrder(const std::vector<Record*>& records, const std:
     int runSubjN = -1;
     int runPlaceN = placeOf(places, runSubjN);
     for (size_t recordN = 0; recordN < records.size(); recordN++) {
-        // The records were allocated one by one and may lie anywhere: ask for their numbers ahead.
-        if (recordN + recordsAheadN < records.size())
-            __builtin_prefetch(&records[recordN + recordsAheadN]->subjN);
+        prefetchAhead(records, recordN, offsetof(Record, subjN), offsetof(Record, subjN) + 1);
         const Record* pRecord = records[recordN];
         if (pRecord->subjN != runSubjN) {
             runSubjN = pRecord->subjN;

@@ -4,6 +4,7 @@
 #include "builder/MeshPreparation.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -108,14 +109,6 @@ struct FirstEqualSlot {
     int vN;
 };
 
-// Asks for every cache line of a record some steps before a walk reads and writes it: a list's records were
-// allocated one by one and may lie anywhere in memory, where the processor cannot guess them.
-static void prefetchRecord(const void* pRecord, size_t bytesN) {
-    const char* pBytes = static_cast<const char*>(pRecord);
-    for (size_t offset = 0; offset < bytesN; offset += 64)
-        __builtin_prefetch(pBytes + offset, 1);
-}
-
 // How many vertices the hashing runs ahead of the table: the table of a large job is larger than the core's
 // own caches and its slots are met in no order, so each slot is asked for that many vertices before it is
 // probed, while the records it may be compared with are still at hand.
@@ -165,8 +158,7 @@ static int normaliseAndFindFirstEquals(const std::vector<Vertex*>& vertices, std
     pFirstEqualN->assign(verticesN, -1);
     int duplicatesN = 0;
     for (size_t vN = 0; vN < verticesN + hashAheadN; vN++) {
-        if (vN + hashAheadN < verticesN)
-            prefetchRecord(vertices[vN + hashAheadN], sizeof(Vertex));
+        prefetchAhead(vertices, vN);
         if (vN < verticesN)
             normaliseAndHash(vertices, vN, &hashes, pFirstEqualN, slots);
         if (vN < hashAheadN)
@@ -178,13 +170,9 @@ static int normaliseAndFindFirstEquals(const std::vector<Vertex*>& vertices, std
     return duplicatesN;
 }
 
-// How many records ahead the walks over a job's triangles and vertices ask for the next ones.
-static const size_t recordsAheadN = 32;
-
-// Asks for the cache line of the triangle's indices, some triangles ahead of the walk.
+// Asks for the indices of the triangle some places ahead of a walk.
 static void prefetchTriangleAhead(const std::vector<Triangle*>& triangles, size_t tN) {
-    if (tN + recordsAheadN < triangles.size())
-        __builtin_prefetch(triangles[tN + recordsAheadN]->idx, 1);
+    prefetchAhead(triangles, tN, offsetof(Triangle, idx), offsetof(Triangle, idx) + 1);
 }
 
 // Points the triangles at the first of each set of equals, keeps the vertices some triangle names, in their
@@ -203,8 +191,7 @@ static void keepNamedVertices(std::vector<Vertex*>* pVertices, std::vector<Trian
     size_t keptN = 0;
     for (size_t vN = 0; vN < pVertices->size(); vN++) {
         Vertex* pVertex = (*pVertices)[vN];
-        if (vN + recordsAheadN < pVertices->size())
-            prefetchRecord((*pVertices)[vN + recordsAheadN], sizeof(Vertex));
+        prefetchAhead(*pVertices, vN);
         if (newIndexOf[vN] < 0) {
             delete pVertex;
             continue;

@@ -3,6 +3,7 @@
 // each record is owned by the list that holds it (the builder's lists, or a work list of one operation).
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 // One point of the mesh: what a draw job packs, plus the scratch state of the builder's operations.
@@ -53,4 +54,19 @@ void deleteRecords(std::vector<Record*>* pList) {
     for (Record* pRecord : *pList)
         delete pRecord;
     pList->clear();
+}
+
+// How many records ahead of a walk over a list prefetchAhead asks for.
+constexpr size_t prefetchAheadN = 16;
+
+// Asks for the cache lines of bytes fromByte to toByte of the record prefetchAheadN places after n in the
+// list. The records were allocated one by one and may lie anywhere in memory, where the processor cannot
+// guess them: a walk over a large list that waits for each record in turn is bound by memory latency.
+template <typename Record>
+void prefetchAhead(const std::vector<Record*>& list, size_t n, size_t fromByte = 0, size_t toByte = sizeof(Record)) {
+    if (n + prefetchAheadN >= list.size())
+        return;
+    const char* pBytes = reinterpret_cast<const char*>(list[n + prefetchAheadN]);
+    for (size_t offset = fromByte; offset < toByte; offset += 64)
+        __builtin_prefetch(pBytes + offset);
 }
