@@ -20,7 +20,8 @@
 #include "render/DrawJob.h"
 #include "render/ProgressBar.h"
 
-// Includes nested deeper than this are refused, so that an include cycle ends.
+// Includes nested deeper than this are refused: a cycle is caught by its path, but one spelled with
+// different paths to the same file ("./a.txt") ends here.
 static const int maxIncludeDepth = 32;
 // Files one model may include in all, nested ones counted: a file that includes itself twice would
 // otherwise be read 2 to the power 32 times before the depth limit ends it.
@@ -185,9 +186,27 @@ int ModelLoader::processTag_unhandled() {
 }
 
 int ModelLoader::logTagError(const char* handlerName, const std::string& what) {
-    logMessage("ERROR in ModelLoader::%s: %s, tag %s\n   file %s\n", handlerName, what.c_str(), currentTag.c_str(),
-               fullPath.c_str());
+    logMessageOfKind(std::string(handlerName) + ": " + what, "ERROR in ModelLoader::%s: %s, tag %s\n   file %s\n",
+                     handlerName, what.c_str(), currentTag.c_str(), fullPath.c_str());
     return -1;
+}
+
+int ModelLoader::runTags() {
+    int tagsN = 0;
+    while (nextTag()) {
+        processTag();
+        tagsN++;
+    }
+    if (tagsN == 0 && pData != nullptr)
+        logMessage("ERROR in ModelLoader: no tags in file %s\n", fullPath.c_str());
+    return tagsN;
+}
+
+bool ModelLoader::beingRead(const std::string& path) const {
+    for (const ModelLoader* pLoader = this; pLoader != nullptr; pLoader = pLoader->pIncludingLoader)
+        if (pLoader->fullPath == path)
+            return true;
+    return false;
 }
 
 bool ModelLoader::fileGroupOpen() const {
@@ -240,7 +259,8 @@ int ModelLoader::transformCurrentGroup() {
     return 1;
 }
 
-int ModelLoader::loadModel(std::vector<SceneSubj*>* pSubjs, std::vector<DrawJob*>* pDrawJobs,
+// loadModel without its repeat limit.
+static int loadOrCopyModel(std::vector<SceneSubj*>* pSubjs, std::vector<DrawJob*>* pDrawJobs,
                            std::vector<unsigned int>* pBuffersIds, const std::string& filePath,
                            const std::string& className, ProgressBar* pProgressBar, ModelBuilder* pRootModelBuilder) {
     if (pSubjs == nullptr) {
@@ -259,12 +279,22 @@ int ModelLoader::loadModel(std::vector<SceneSubj*>* pSubjs, std::vector<DrawJob*
     }
     {
         ModelLoader loader(pSubjs, pDrawJobs, pBuffersIds, rootN, pRootModelBuilder, nullptr, filePath, pProgressBar);
-        while (loader.nextTag())
-            loader.processTag();
+        loader.runTags();
     }
     pRoot->totalElements = pRoot->totalNativeElements = static_cast<int>(pSubjs->size()) - rootN;
-    mergeBoundingBoxes(&pRoot->gabarit, pDrawJobs, pRoot->djStartN, pRoot->djTotalN);
+    ModelLoader::mergeBoundingBoxes(&pRoot->gabarit, pDrawJobs, pRoot->djStartN, pRoot->djTotalN);
     ProgressBar::nextStep(pProgressBar, "loadModel");
+    return rootN;
+}
+
+int ModelLoader::loadModel(std::vector<SceneSubj*>* pSubjs, std::vector<DrawJob*>* pDrawJobs,
+                           std::vector<unsigned int>* pBuffersIds, const std::string& filePath,
+                           const std::string& className, ProgressBar* pProgressBar, ModelBuilder* pRootModelBuilder) {
+    // A file can make one complaint for each of its tags (a million points past the room for them):
+    // each kind is told once per load, with a count of the rest. Elements load inside this limit.
+    beginRepeatLimit();
+    int rootN = loadOrCopyModel(pSubjs, pDrawJobs, pBuffersIds, filePath, className, pProgressBar, pRootModelBuilder);
+    endRepeatLimit();
     return rootN;
 }
 
@@ -398,14 +428,16 @@ int ModelLoader::processTag_include() {
     std::string path = resolvePath(this, getStringValue("include", currentTag));
     if (path.empty())
         return logTagError(__func__, "no file");
+    if (beingRead(path))
+        return logTagError(__func__, "include cycle: the file is being read already");
     pModelBuilder->lockGroup();
     {
         ModelLoader included(pSubjs, pDrawJobs, pBuffersIds, pModelBuilder->usingSubjN, pRootModelBuilder,
                              pModelBuilder, path, pProgressBar);
+        included.pIncludingLoader = this;
         included.includeDepth = includeDepth + 1;
         included.includedFilesN = includedFilesN + 1;
-        while (included.nextTag())
-            included.processTag();
+        included.runTags();
         includedFilesN = included.includedFilesN;
     }
     transformCurrentGroup();

@@ -76,15 +76,17 @@ TEST_F(ModelLoaderTest, includedFileIsPlacedInAGroupOfItsOwnAndLeavesItsMaterial
     EXPECT_EQ(builder.pCurGroup, pRootGroup);
 }
 
-TEST_F(ModelLoaderTest, includeCycleStopsAt32Levels) {
+TEST_F(ModelLoaderTest, includeCycleIsRefusedAtTheTagThatClosesIt) {
     struct Cycle {
         const char* name;
         const char* bText;  // what b.txt holds; a.txt includes the file named in aInclude
         const char* aInclude;
+        const char* closingFile;  // the file whose include tag would read a file being read
+        size_t verticesN;         // a ring of two points in each file read
     };
     const Cycle cycles[] = {
-        {"file includes itself", "", "a.txt"},
-        {"two files include each other", "<ring whl=2/>\n<include=\"a.txt\"/>\n", "b.txt"},
+        {"file includes itself", "", "a.txt", modelPath, 2},
+        {"two files include each other", "<ring whl=2/>\n<include=\"a.txt\"/>\n", "b.txt", "/dt/models/x/b.txt", 4},
     };
     for (const Cycle& cycle : cycles) {
         SCOPED_TRACE(cycle.name);
@@ -94,12 +96,35 @@ TEST_F(ModelLoaderTest, includeCycleStopsAt32Levels) {
         root.writeFile("/dt/models/x/b.txt", cycle.bText);
         std::string includeTag = std::string("<include=\"") + cycle.aInclude + "\"/>";
         load(modelPath, "<ring whl=2/>\n" + includeTag + "\n", 0, &cycleBuilder);
-        // 33 files read (depth 0 to 32), the last of them a.txt, each with a ring of two points
-        EXPECT_EQ(cycleBuilder.vertices.size(), 66u);
-        EXPECT_EQ(cycleLog.text(),
-                  skipped("processTag_include", "includes nested deeper than 32", includeTag));
+        EXPECT_EQ(cycleBuilder.vertices.size(), cycle.verticesN);
+        EXPECT_EQ(cycleLog.text(), skipped("processTag_include", "include cycle: the file is being read already",
+                                           "<include=\"a.txt\"/>", cycle.closingFile));
         EXPECT_EQ(cycleBuilder.groupsStack.size(), 0u);
     }
+}
+
+// Writes the chain of files c0.txt to c<lastN>.txt, each with a ring of two points, each including the
+// next one (twice when twice is set). Returns the include tag that names c0.txt.
+std::string writeIncludeChain(const TempAppRoot& root, int lastN, bool twice) {
+    for (int n = 0; n <= lastN; n++) {
+        std::string next = "<include=\"c" + std::to_string(n + 1) + ".txt\"/>\n";
+        std::string text = "<ring whl=2/>\n";
+        if (n < lastN)
+            text += twice ? next + next : next;
+        root.writeFile("/dt/models/x/c" + std::to_string(n) + ".txt", text);
+    }
+    return "<include=\"c0.txt\"/>";
+}
+
+TEST_F(ModelLoaderTest, includesNestedDeeperThan32AreRefused) {
+    writeIncludeChain(root, 40, false);
+    load("<ring whl=2/>\n<include=\"c0.txt\"/>\n");
+    // 33 files read (depth 0 to 32): this one and c0.txt to c31.txt
+    EXPECT_EQ(builder.vertices.size(), 66u);
+    EXPECT_EQ(log.text(),
+              skipped("processTag_include", "includes nested deeper than 32", "<include=\"c32.txt\"/>", "/dt/models/x/c31.txt"));
+    EXPECT_EQ(builder.pCurGroup, pRootGroup);
+    EXPECT_TRUE(builder.groupsStack.empty());
 }
 
 TEST_F(ModelLoaderTest, includesStopAfter256FilesInAModel) {
@@ -117,17 +142,18 @@ TEST_F(ModelLoaderTest, includesStopAfter256FilesInAModel) {
     EXPECT_EQ(builder.pCurGroup, pRootGroup);
 }
 
-TEST_F(ModelLoaderTest, fileIncludingItselfTwiceEndsAfter256Files) {
+TEST_F(ModelLoaderTest, treeOfIncludesEndsAfter256Files) {
     // Without a limit on the files in all, this tree of includes would be read 2 to the power 32 times.
-    const std::string selfTag = "<include=\"a.txt\"/>";
-    load("<ring whl=2/>\n" + selfTag + "\n" + selfTag + "\n");
+    std::string firstTag = writeIncludeChain(root, 40, true);
+    load("<ring whl=2/>\n" + firstTag + "\n");
     EXPECT_EQ(builder.vertices.size(), 257u * 2u);  // this file and the 256 it included
-    const std::string tooDeep = skipped("processTag_include", "includes nested deeper than 32", selfTag);
-    const std::string tooMany = skipped("processTag_include", "more than 256 files included", selfTag);
+    const char* const tooDeep = "includes nested deeper than 32";
+    const char* const tooMany = "more than 256 files included";
     ASSERT_FALSE(log.messages.empty());
     for (const std::string& message : log.messages)
-        EXPECT_TRUE(message == tooDeep || message == tooMany) << message;
-    EXPECT_EQ(log.messages.back(), tooMany);
+        EXPECT_TRUE(message.find(tooDeep) != std::string::npos || message.find(tooMany) != std::string::npos)
+            << message;
+    EXPECT_NE(log.messages.back().find(tooMany), std::string::npos);
     EXPECT_EQ(builder.pCurGroup, pRootGroup);
     EXPECT_TRUE(builder.groupsStack.empty());
 }
@@ -376,7 +402,7 @@ TEST_F(ModelLoaderTest, ringOfMoreThanTenThousandSectionsIsSkipped) {
         LogCapture caseLog;
         ModelBuilder caseBuilder;
         caseBuilder.lockGroup();
-        load(modelPath, std::string("<number_as=huge val=1e9/>\n") + c.tag + "\n", 0, &caseBuilder);
+        load(modelPath, std::string("<number_as=huge val=1e6/>\n") + c.tag + "\n", 0, &caseBuilder);
         EXPECT_EQ(caseLog.text(), skipped("processTag_ring", "sectR above 10000", c.tag));
         EXPECT_TRUE(caseBuilder.vertices.empty());
         EXPECT_EQ(caseBuilder.pLastClosedGroup, nullptr);
@@ -449,7 +475,7 @@ TEST_F(ModelLoaderTest, loadModelMakesTheRootSubjectOfTheFile) {
     EXPECT_EQ(subjs[1]->totalElements, 1);
     EXPECT_EQ(subjs[1]->totalNativeElements, 1);
     EXPECT_EQ(subjs[2]->totalNativeElements, 1);
-    EXPECT_EQ(log.text(), "");
+    EXPECT_EQ(log.text(), "ERROR in ModelLoader: no tags in file " + full("/dt/models/x/empty.txt") + "\n");
 }
 
 TEST_F(ModelLoaderTest, sameFileAndClassIsCopiedNotRead) {
