@@ -53,7 +53,13 @@ static int writeStepCount(const char* path, int count) {
 }
 
 ProgressBar::ProgressBar(const std::string& fullPath) {
-    copyText(filePath, sizeof(filePath), fullPath);
+    // A path cut to its field would name another file, and the destructor would create it: without the
+    // whole path the bar neither reads nor stores a count.
+    if (copyText(filePath, sizeof(filePath), fullPath) == 0) {
+        filePath[0] = 0;
+        logMessage("ERROR in ProgressBar: step file path longer than %d characters, no count kept: %s\n",
+                   static_cast<int>(sizeof(filePath)) - 1, fullPath.c_str());
+    }
     readStepCount(filePath, &totalSteps);
     stepN = 0;
     djStartN = uiDrawJobN;

@@ -9,6 +9,7 @@
 class ProgressBar : public UISubj {
 public:
     // Reads the expected step count from the file (100 when it cannot be read) and shows the empty bar.
+    // A path that does not fit filePath is logged; the bar then reads and stores nothing.
     explicit ProgressBar(const std::string& fullPath);
     // Stores a count halfway between the expected and the real one when they differ, then shows the
     // full bar.

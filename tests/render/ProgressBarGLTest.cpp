@@ -1,13 +1,16 @@
 // ProgressBarGLTest: the step file the loading bar learns its step count from. What a bar expects from
-// each kind of file (good, missing, empty, corrupt, a folder, read-only), what it stores after a load, and
+// each kind of file (good, missing, empty, corrupt, a folder, read-only, a path too long to keep), what it stores after a load, and
 // that no file ever logs more than one message.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -44,8 +47,11 @@ protected:
     }
 
     // The stored file's bytes, empty when it cannot be read.
-    std::string storedBytes() const {
-        FILE* pFile = std::fopen(stepFilePath().c_str(), "rb");
+    std::string storedBytes() const { return readFile(stepFilePath()); }
+
+    // The first bytes of the file, empty when it cannot be read.
+    static std::string readFile(const std::string& path) {
+        FILE* pFile = std::fopen(path.c_str(), "rb");
         if (pFile == nullptr)
             return "";
         char bytes[8];
@@ -105,6 +111,27 @@ TEST_F(ProgressBarGL, folderInThePlaceOfTheFileLogsOnceAndTheLoadGoesOn) {
     LogCapture log;
     EXPECT_EQ(runLoad(30), 100);
     EXPECT_EQ(log.text(), "ERROR creating " + stepFilePath() + "\n");
+}
+
+TEST_F(ProgressBarGL, pathTooLongForItsFieldIsLoggedOnceAndNoFileIsReadOrStored) {
+    // Folders of the root padded so that the whole path is 265 characters: cut to 255, it would name
+    // ".../dt/cfg/progres", here a file holding a count of 40.
+    const size_t fullLength = 265;
+    std::string folder = root.rootPath;
+    while (folder.size() + std::strlen(stepFile) + 1 < fullLength)
+        folder += "/" + std::string(std::min<size_t>(100, fullLength - folder.size() - std::strlen(stepFile) - 1), 'f');
+    std::string fullPath = folder + stepFile;
+    ASSERT_EQ(fullPath.size(), fullLength);
+    std::string cutPath = fullPath.substr(0, 255);
+    root.writeFile(cutPath.substr(root.rootPath.size()), countBytes(40));
+    LogCapture log;
+    ProgressBar* pBar = new ProgressBar(fullPath);
+    EXPECT_EQ(pBar->totalSteps, 100);
+    ProgressBar::nextStep(pBar, "");
+    delete pBar;
+    EXPECT_EQ(log.text(), "ERROR in ProgressBar: step file path longer than 255 characters, no count kept: " + fullPath + "\n");
+    EXPECT_EQ(readFile(cutPath), countBytes(40));
+    EXPECT_FALSE(std::filesystem::exists(fullPath));
 }
 
 TEST_F(ProgressBarGL, readOnlyFileLogsOnceAndKeepsItsCount) {
