@@ -1,6 +1,6 @@
 // ProgressBarGLTest: the step file the loading bar learns its step count from. What a bar expects from
-// each kind of file (good, missing, empty, corrupt, a folder, read-only, a path too long to keep), what it stores after a load, and
-// that no file ever logs more than one message.
+// each kind of file (good, missing, empty, corrupt, a folder, read-only, a path too long to keep), what
+// it stores after a load, and that no file ever logs more than one message.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
