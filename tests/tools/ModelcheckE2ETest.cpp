@@ -3,82 +3,31 @@
 // (written into a temporary data root beside links to the shipped shaders) report exact counts.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempAppRoot.h"
-
-extern char** environ;
+#include "tests/support/ToolRun.h"
 
 namespace {
 
 // Generous: a sanitizer build on a loaded machine starts slowly.
 const int runMillis = 60000;
 const char* const usageLine = "usage: modelcheck [--root FOLDER] DATA_PATH...  (e.g. /dt/models/cars/x/root01.txt)\n";
+// Run before modelcheck so that it cannot open a window: the display variables unset.
+const std::vector<std::string> withoutDisplay = {"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY"};
 
-// How one run of modelcheck ended and what it printed.
-struct ToolRun {
-    int exitCode = -1;  // 128 + signal when a signal ended it, -1 when it did not end in time
-    std::string out;
-    std::string err;
-};
-
-std::string readWhole(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// Runs modelcheck of this build with the arguments, its output caught in files of the folder. With
-// noDisplay it runs through env(1) without the display variables, so that it can open no window.
-ToolRun runModelcheck(const std::vector<std::string>& args, const std::string& outFolder, bool noDisplay = false) {
-    std::vector<std::string> command;
-    if (noDisplay)
-        command = {"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY"};
+// Runs modelcheck of this build with the arguments, its output caught in files of the folder, through the
+// command words of the prefix when there are some.
+ToolRun runModelcheck(const std::vector<std::string>& args, const std::string& outFolder,
+                      const std::vector<std::string>& prefix = {}) {
+    std::vector<std::string> command = prefix;
     command.push_back(testBinaryFolder() + "/modelcheck");
     command.insert(command.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : command)
-        argv.push_back(&word[0]);
-    argv.push_back(nullptr);
-    std::string outPath = outFolder + "/modelcheck.out";
-    std::string errPath = outFolder + "/modelcheck.err";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ToolRun run;
-    if (spawned != 0)
-        return run;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(runMillis);
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) != pid) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-            return run;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = readWhole(outPath);
-    run.err = readWhole(errPath);
-    return run;
+    return runTool(command, outFolder, runMillis);
 }
 
 // A data root of the test's own: the shipped shaders linked in, model files written by the test.
@@ -162,7 +111,7 @@ TEST_F(Modelcheck, badUsageExitsWithCodeTwo) {
 }
 
 TEST_F(Modelcheck, withoutDisplayExitsWithCodeThree) {
-    ToolRun run = runModelcheck({"/dt/models/x/a.txt"}, root.rootPath, true);
+    ToolRun run = runModelcheck({"/dt/models/x/a.txt"}, root.rootPath, withoutDisplay);
     EXPECT_EQ(run.exitCode, 3);
     EXPECT_EQ(run.err, "modelcheck: no display for a GL context (try scripts/with_display.sh)\n");
 }
