@@ -384,7 +384,8 @@ TEST_F(ModelLoaderTest, ringIsAnEllipseOfTheShapeSizeInAGroupOfItsOwn) {
 
 TEST_F(ModelLoaderTest, ringWithoutSectionsIsSkipped) {
     load("<ring sectR=0/>\n");
-    EXPECT_EQ(log.text(), skipped("processTag_ring", "sectR below 1", "<ring sectR=0/>"));
+    EXPECT_EQ(log.text(), "ERROR in readShapeProps: sectR 0 is below 1 and gives no faces, tag <ring sectR=0/>\n" +
+                              skipped("processTag_ring", "sectR below 1", "<ring sectR=0/>"));
     EXPECT_TRUE(builder.vertices.empty());
 }
 
