@@ -127,13 +127,9 @@ void logMessage(const char* format, ...) {
     va_end(args);
 }
 
-void logMessageOfKind(const std::string& kind, const char* format, ...) {
-    if (currentSink == nullptr || countedAsRepeat(kind))
-        return;
-    va_list args;
-    va_start(args, format);
-    deliver(formatMessage(format, args));
-    va_end(args);
+void logMessageOfKind(const std::string& kind, const std::string& text) {
+    if (currentSink != nullptr && !countedAsRepeat(kind))
+        deliver(text);
 }
 
 void beginRepeatLimit() {

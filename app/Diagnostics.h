@@ -12,9 +12,9 @@ typedef void (*LogSink)(const char* text);
 // repeat limit a message whose format was logged before is counted instead of passed on.
 void logMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// As logMessage, for helpers that log different messages through one format: repeats are known by the
-// kind instead, its digits left out (so that a count or a size in it makes no new kind).
-void logMessageOfKind(const std::string& kind, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// As logMessage for a text already made, by helpers that log different messages in one form: repeats are
+// known by the kind, its digits left out (so that a count or a size in it makes no new kind).
+void logMessageOfKind(const std::string& kind, const std::string& text);
 
 // Replaces the sink (nullptr discards messages again). Returns the previous sink.
 LogSink setLogSink(LogSink sink);

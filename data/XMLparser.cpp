@@ -151,8 +151,8 @@ static int readFloat(float* pValue, const std::string& text) {
 static void logBadNumber(const char* operation, int readResult, const std::string& name, const std::string& value,
                          const std::string& tag) {
     const char* problem = (readResult == 0) ? "is not a valid number" : "is out of range";
-    logMessageOfKind(std::string(operation) + " " + name + " " + problem, "ERROR in XMLparser::%s, %s=%s %s in %s\n",
-                     operation, name.c_str(), value.c_str(), problem, tag.c_str());
+    std::string text = std::string("ERROR in XMLparser::") + operation + ", " + name + "=" + value + " " + problem;
+    logMessageOfKind(std::string(operation) + " " + name + " " + problem, text + " in " + tag + "\n");
 }
 
 // Logs a colour value neither form can read.

@@ -186,8 +186,8 @@ int ModelLoader::processTag_unhandled() {
 }
 
 int ModelLoader::logTagError(const char* handlerName, const std::string& what) {
-    logMessageOfKind(std::string(handlerName) + ": " + what, "ERROR in ModelLoader::%s: %s, tag %s\n   file %s\n",
-                     handlerName, what.c_str(), currentTag.c_str(), fullPath.c_str());
+    std::string kind = std::string(handlerName) + ": " + what;
+    logMessageOfKind(kind, "ERROR in ModelLoader::" + kind + ", tag " + currentTag + "\n   file " + fullPath + "\n");
     return -1;
 }
 

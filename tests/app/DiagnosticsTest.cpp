@@ -39,7 +39,8 @@ TEST(Diagnostics, controlCharactersAndBrokenUtf8AreEscaped) {
         {"escape sequence", "<a \x1b[2J\x1b]0;title\x07/>", "<a \\x1b[2J\\x1b]0;title\\x07/>"},
         {"carriage return, backspace, delete", "a\rb\bc\x7f", "a\\x0db\\x08c\\x7f"},
         {"line ends and tabs stay", "tag\n\tfile\n", "tag\n\tfile\n"},
-        {"printable UTF-8 stays", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x9a\x97", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x9a\x97"},
+        {"printable UTF-8 stays", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x9a\x97",
+         "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x9a\x97"},
         {"C1 control, as UTF-8 and as a lone byte", "\xc2\x9b" "2J \x9b" "2J", "\\xc2\\x9b2J \\x9b2J"},
         {"sequence cut short at the end", "x\xe2\x82", "x\\xe2\\x82"},
         {"overlong slash and a surrogate", "\xc0\xaf \xed\xa0\x80", "\\xc0\\xaf \\xed\\xa0\\x80"},
@@ -64,10 +65,10 @@ TEST(Diagnostics, repeatLimitPassesEachKindOnceThenCountsTheRest) {
         logMessage("ERROR in A: unhandled tag <w%d/>\n   file a.txt\n", i);
     logMessage("ERROR in B: %s\n", "other");
     // kinds that differ in their digits only are one kind; the first message stays exact
-    logMessageOfKind("ring: no room for 3 more vertices", "ERROR in %s, tag %s\n", "ring: no room for 3 more vertices",
-                     "<ring sectR=2/>");
-    logMessageOfKind("ring: no room for 12 more vertices", "ERROR in %s, tag %s\n", "ring: no room", "<ring sectR=11/>");
-    logMessageOfKind("p: no open line", "ERROR in %s, tag %s\n", "p: no open line", "<p/>");
+    logMessageOfKind("ring: no room for 3 more vertices",
+                     "ERROR in ring: no room for 3 more vertices, tag <ring sectR=2/>\n");
+    logMessageOfKind("ring: no room for 12 more vertices", "ERROR in ring: no room, tag <ring sectR=11/>\n");
+    logMessageOfKind("p: no open line", "ERROR in p: no open line, tag <p/>\n");
     endRepeatLimit();
     EXPECT_EQ(capture.text(),
               "ERROR in A: unhandled tag <w0/>\n   file a.txt\n"

@@ -97,7 +97,8 @@ TEST(VirtualShapeProps, negativeSizesAndCountsBelowOneAreLoggedAndKept) {
         VirtualShape vs;
         LogCapture log;
         readShapeProps(&vs, &numbers, c.tag);
-        EXPECT_EQ(log.text(), c.message.empty() ? "" : "ERROR in readShapeProps: " + c.message + ", tag " + c.tag + "\n");
+        std::string expected = "ERROR in readShapeProps: " + c.message + ", tag " + c.tag + "\n";
+        EXPECT_EQ(log.text(), c.message.empty() ? "" : expected);
         EXPECT_FLOAT_EQ(vs.width, c.width);
         EXPECT_EQ(vs.sectR, c.sectR);
     }

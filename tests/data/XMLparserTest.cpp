@@ -187,13 +187,15 @@ struct BrokenTextCase {
 TEST(XMLparserTest, unclosedTagsQuotesAndCommentsAndNulBytesAreLogged) {
     const std::string longTag = "<b " + std::string(100, 'x');
     const BrokenTextCase cases[] = {
-        {"tag without >", "<a/>\n<b x=1", {"<a/>"}, "ERROR in XMLparser::nextTag: no > closes the tag <b x=1\n   file %F\n"},
+        {"tag without >", "<a/>\n<b x=1", {"<a/>"},
+         "ERROR in XMLparser::nextTag: no > closes the tag <b x=1\n   file %F\n"},
         {"tag without > quoted up to 60 bytes", "<a/>" + longTag, {"<a/>"},
          "ERROR in XMLparser::nextTag: no > closes the tag " + longTag.substr(0, 60) + "\n   file %F\n"},
         {"quote not closed", "<a v=\"1,2 />\n<b/>", {"<a v=\"1,2 />", "<b/>"},
          "ERROR in XMLparser::nextTag: quote not closed in tag <a v=\"1,2 />\n   file %F\n"},
         {"apostrophe inside an unquoted value", "<a name=Bob's/>", {"<a name=Bob's/>"}, ""},
-        {"quoted values holding = and the other quote", "<a p=\"x='1\" q = 'y=\"'/>", {"<a p=\"x='1\" q = 'y=\"'/>"}, ""},
+        {"quoted values holding = and the other quote", "<a p=\"x='1\" q = 'y=\"'/>",
+         {"<a p=\"x='1\" q = 'y=\"'/>"}, ""},
         {"block comment not closed", "<a/>/* <b/>", {"<a/>"},
          "ERROR in XMLparser::removeComments: /* without */, the rest of file %F is cut\n"},
         {"XML comment not closed", "<a/><!-- <b/>", {"<a/>"},

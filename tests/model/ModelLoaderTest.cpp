@@ -121,8 +121,8 @@ TEST_F(ModelLoaderTest, includesNestedDeeperThan32AreRefused) {
     load("<ring whl=2/>\n<include=\"c0.txt\"/>\n");
     // 33 files read (depth 0 to 32): this one and c0.txt to c31.txt
     EXPECT_EQ(builder.vertices.size(), 66u);
-    EXPECT_EQ(log.text(),
-              skipped("processTag_include", "includes nested deeper than 32", "<include=\"c32.txt\"/>", "/dt/models/x/c31.txt"));
+    EXPECT_EQ(log.text(), skipped("processTag_include", "includes nested deeper than 32", "<include=\"c32.txt\"/>",
+                                  "/dt/models/x/c31.txt"));
     EXPECT_EQ(builder.pCurGroup, pRootGroup);
     EXPECT_TRUE(builder.groupsStack.empty());
 }

@@ -129,7 +129,8 @@ TEST_F(ProgressBarGL, pathTooLongForItsFieldIsLoggedOnceAndNoFileIsReadOrStored)
     EXPECT_EQ(pBar->totalSteps, 100);
     ProgressBar::nextStep(pBar, "");
     delete pBar;
-    EXPECT_EQ(log.text(), "ERROR in ProgressBar: step file path longer than 255 characters, no count kept: " + fullPath + "\n");
+    EXPECT_EQ(log.text(),
+              "ERROR in ProgressBar: step file path longer than 255 characters, no count kept: " + fullPath + "\n");
     EXPECT_EQ(readFile(cutPath), countBytes(40));
     EXPECT_FALSE(std::filesystem::exists(fullPath));
 }

@@ -272,8 +272,8 @@ TEST_F(Modelcheck, hostileFileExitsWithCodeOneAfterAClearMessage) {
     // rings that fill the room for vertices to the last one, then points the model has no room for
     const std::string fullModel = repeated("<ring sectR=10000 whl=2/>\n", 99) + "<ring sectR=9900 whl=2/>\n" +
                                   "<line mt_type=phong uColor=#ff0000>\n" + repeated("<p dx=1/>\n", 1000) + "</line>\n";
-    const std::string roomMessage = "ERROR in ModelLoader::processTag_p: no room for 1 more vertex (1000000 at most in a "
-                                    "model), tag <p dx=1/>";
+    const std::string roomMessage =
+        "ERROR in ModelLoader::processTag_p: no room for 1 more vertex (1000000 at most in a model), tag <p dx=1/>";
     const std::vector<HostileCase> cases = {
         {"empty file", "", {}, "ERROR in ModelLoader: no tags in file %R/dt/models/x/a.txt\n", ""},
         {"binary garbage", someGarbage, {},
@@ -289,8 +289,10 @@ TEST_F(Modelcheck, hostileFileExitsWithCodeOneAfterAClearMessage) {
         {"100 000 tags that each log a message", repeated("<p dx=1/>\n", 100000), {},
          "ERROR in ModelLoader::processTag_p: no open line, tag <p dx=1/>" + fileA,
          "99999 more messages like: ERROR in ModelLoader::processTag_p: no open line, tag <p dx=1/>"},
-        {"points past the room for vertices", fullModel, {}, roomMessage + fileA, "999 more messages like: " + roomMessage},
-        {"tag without >", noGroup + "<a=front", {}, "ERROR in XMLparser::nextTag: no > closes the tag <a=front" + fileA, ""},
+        {"points past the room for vertices", fullModel, {}, roomMessage + fileA,
+         "999 more messages like: " + roomMessage},
+        {"tag without >", noGroup + "<a=front", {}, "ERROR in XMLparser::nextTag: no > closes the tag <a=front" + fileA,
+         ""},
         {"quote not closed", "<vs=box whl=\"1,2,3 />\n<a=front/>\n", {},
          "ERROR in XMLparser::nextTag: quote not closed in tag <vs=box whl=\"1,2,3 />" + fileA, ""},
         {"block comment not closed", noGroup + "/* <a=front/>\n", {},
@@ -313,46 +315,52 @@ TEST_F(Modelcheck, hostileFileExitsWithCodeOneAfterAClearMessage) {
     checkHostileCases(cases, root);
 }
 
+// Tags with a hostile number, after a material: the first message without its "ERROR in " and line end.
+// The number reader's messages name the attribute, its value and why, then quote the tag.
+struct NumberCase {
+    const char* name;
+    const char* tags;
+    const char* message;
+};
+
 TEST_F(Modelcheck, hostileNumbersAreRefusedOrToldWithCodeOne) {
-    const std::string material = "<mt_type=phong uColor=#ff0000/>\n";
-    const std::string parser = "ERROR in XMLparser::";
-    const std::vector<HostileCase> cases = {
-        {"huge size", material + "<vs=box whl=1e30/>\n<a=front/>\n", {},
-         parser + "getFloatArray, whl=1e30 is out of range in <vs=box whl=1e30/>\n", ""},
-        {"size past the float range", material + "<vs=box whl=1e39/>\n<a=front/>\n", {},
-         parser + "getFloatArray, whl=1e39 is out of range in <vs=box whl=1e39/>\n", ""},
-        {"negative size", material + "<vs=box whl=-5/>\n<a=front/>\n", {},
-         "ERROR in readShapeProps: width -5 is below 0, the faces turn inside out, tag <vs=box whl=-5/>\n", ""},
-        {"NaN size", material + "<vs=box whl=nan/>\n<a=front/>\n", {},
-         parser + "getFloatArray, whl=nan is not a valid number in <vs=box whl=nan/>\n", ""},
-        {"infinite size", material + "<vs=box whl=-inf/>\n<a=front/>\n", {},
-         parser + "getFloatArray, whl=-inf is not a valid number in <vs=box whl=-inf/>\n", ""},
-        {"a billion sections around", material + "<vs=cylinder whl=1 sectR=1000000000/>\n<a=wrap/>\n", {},
-         "ERROR in ModelBuilder::buildCylinderWall: no room for 2000000002 more vertices (1000000 at most in a model)\n",
-         ""},
-        {"a billion by a billion sections", material + "<vs=box whl=1 sectX=1000000000 sectY=1000000000/>\n<a=front/>\n",
-         {}, "ERROR in ModelBuilder::buildFlatFace: no room for 1000000002000000001 more vertices (1000000 at most in a "
-             "model)\n", ""},
-        {"a ring of a billion sections", "<ring sectR=1000000000 whl=1/>\n", {},
-         "ERROR in ModelLoader::processTag_ring: sectR above 10000, tag <ring sectR=1000000000 whl=1/>"
-         "\n   file %R/dt/models/x/a.txt\n", ""},
-        {"negative sections", material + "<vs=cylinder whl=1 sectR=-1000000000/>\n<a=wrap/>\n", {},
-         "ERROR in readShapeProps: sectR -1000000000 is below 1 and gives no faces, tag "
-         "<vs=cylinder whl=1 sectR=-1000000000/>\n", ""},
-        {"sections past the integer range", material + "<vs=cylinder whl=1 sectR=99999999999/>\n<a=wrap/>\n", {},
-         parser + "setIntValue, sectR=99999999999 is out of range in <vs=cylinder whl=1 sectR=99999999999/>\n", ""},
-        {"huge place", material + "<vs=box whl=1/>\n<a=front pxyz=1e30/>\n", {},
-         parser + "getFloatArray, pxyz=1e30 is out of range in <a=front pxyz=1e30/>\n", ""},
-        {"huge negative scale", material + "<vs=box whl=1/>\n<a=front scale=-1e30/>\n", {},
-         parser + "getFloatArray, scale=-1e30 is out of range in <a=front scale=-1e30/>\n", ""},
-        {"NaN scale", material + "<vs=box whl=1/>\n<a=front scale=nan/>\n", {},
-         parser + "getFloatArray, scale=nan is not a valid number in <a=front scale=nan/>\n", ""},
-        {"infinite line width", "<line lineWidth=inf mt_type=phong uColor=#ff0000>\n<p pxyz=0/>\n<p dx=1/>\n</line>\n", {},
-         parser + "setFloatValue, lineWidth=inf is not a valid number in <line lineWidth=inf mt_type=phong "
-                  "uColor=#ff0000>\n", ""},
-        {"huge turn", material + "<vs=box whl=1/>\n<a=front ax=1e300/>\n", {},
-         parser + "setFloatValue, ax=1e300 is out of range in <a=front ax=1e300/>\n", ""},
+    const NumberCase numberCases[] = {
+        {"huge size", "<vs=box whl=1e30/>\n<a=front/>",
+         "XMLparser::getFloatArray, whl=1e30 is out of range in <vs=box whl=1e30/>"},
+        {"size past the float range", "<vs=box whl=1e39/>\n<a=front/>",
+         "XMLparser::getFloatArray, whl=1e39 is out of range in <vs=box whl=1e39/>"},
+        {"negative size", "<vs=box whl=-5/>\n<a=front/>",
+         "readShapeProps: width -5 is below 0, the faces turn inside out, tag <vs=box whl=-5/>"},
+        {"NaN size", "<vs=box whl=nan/>\n<a=front/>",
+         "XMLparser::getFloatArray, whl=nan is not a valid number in <vs=box whl=nan/>"},
+        {"infinite size", "<vs=box whl=-inf/>\n<a=front/>",
+         "XMLparser::getFloatArray, whl=-inf is not a valid number in <vs=box whl=-inf/>"},
+        {"a billion sections around", "<vs=cylinder whl=1 sectR=1000000000/>\n<a=wrap/>",
+         "ModelBuilder::buildCylinderWall: no room for 2000000002 more vertices (1000000 at most in a model)"},
+        {"a billion by a billion sections", "<vs=box whl=1 sectX=1000000000 sectY=1000000000/>\n<a=front/>",
+         "ModelBuilder::buildFlatFace: no room for 1000000002000000001 more vertices (1000000 at most in a model)"},
+        {"a ring of a billion sections", "<ring sectR=1000000000 whl=1/>",
+         "ModelLoader::processTag_ring: sectR above 10000, tag <ring sectR=1000000000 whl=1/>\n"
+         "   file %R/dt/models/x/a.txt"},
+        {"negative sections", "<vs=cylinder whl=1 sectR=-1000000000/>\n<a=wrap/>",
+         "readShapeProps: sectR -1000000000 is below 1 and gives no faces, tag <vs=cylinder whl=1 sectR=-1000000000/>"},
+        {"sections past the integer range", "<vs=cylinder whl=1 sectR=99999999999/>\n<a=wrap/>",
+         "XMLparser::setIntValue, sectR=99999999999 is out of range in <vs=cylinder whl=1 sectR=99999999999/>"},
+        {"huge place", "<vs=box whl=1/>\n<a=front pxyz=1e30/>",
+         "XMLparser::getFloatArray, pxyz=1e30 is out of range in <a=front pxyz=1e30/>"},
+        {"huge negative scale", "<vs=box whl=1/>\n<a=front scale=-1e30/>",
+         "XMLparser::getFloatArray, scale=-1e30 is out of range in <a=front scale=-1e30/>"},
+        {"NaN scale", "<vs=box whl=1/>\n<a=front scale=nan/>",
+         "XMLparser::getFloatArray, scale=nan is not a valid number in <a=front scale=nan/>"},
+        {"huge turn", "<vs=box whl=1/>\n<a=front ax=1e300/>",
+         "XMLparser::setFloatValue, ax=1e300 is out of range in <a=front ax=1e300/>"},
+        {"infinite line width", "<line lineWidth=inf>\n<p pxyz=0/>\n<p dx=1/>\n</line>",
+         "XMLparser::setFloatValue, lineWidth=inf is not a valid number in <line lineWidth=inf>"},
     };
+    std::vector<HostileCase> cases;
+    for (const NumberCase& c : numberCases)
+        cases.push_back({c.name, std::string("<mt_type=phong uColor=#ff0000/>\n") + c.tags + "\n", {},
+                         std::string("ERROR in ") + c.message + "\n", ""});
     checkHostileCases(cases, root);
 }
 
