@@ -483,13 +483,14 @@ int ModelLoader::processTag_line() {
     return 1;
 }
 
-// <p pxyz=.. px=.. dxyz=.. dx=.. r=.. passThrough curve />  a point of the open line, from the previous one
+// <p pxyz=.. px=.. dxyz=.. dx=.. r=.. passThrough curve />  a point of the open line, from the previous one;
+// outside a line, a copy of the last vertex of the model, moved the same way
 int ModelLoader::processTag_p() {
-    if (lineStartsAt < 0)
-        return logTagError(__func__, "no open line");
+    std::vector<Vertex*>& vertices = pModelBuilder->vertices;
+    if (lineStartsAt < 0 && vertices.empty())
+        return logTagError(__func__, "no open line and no vertex before it");
     if (checkVertexRoom(__func__, 1) < 0)
         return -1;
-    std::vector<Vertex*>& vertices = pModelBuilder->vertices;
     int vN = pModelBuilder->addVertex(0, 0, 0, 0, 0, 1);
     Vertex* pV = vertices[vN];
     if (lineStartsAt < vN) {
