@@ -554,6 +554,8 @@ TEST(XMLparserTest, resolvePathStartsFromTheFileFolder) {
         {"../wheel.txt", r + "/dt/models/cars/wheel.txt"},
         {"../../x.txt", r + "/dt/models/x.txt"},
         {"..", r + "/dt/models/cars/"},
+        {"..x.txt", r + "/dt/models/cars/a/..x.txt"},
+        {"../..x/w.png", r + "/dt/models/cars/..x/w.png"},
         {"tex/w.png", r + "/dt/models/cars/a/tex/w.png"},
         {"/dt/shaders/phong_v.txt", r + "/dt/shaders/phong_v.txt"},
         {"", ""},
