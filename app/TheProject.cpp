@@ -70,12 +70,12 @@ int TheProject::aimMainCamera(float lookAtX, float lookAtY, float lookAtZ) {
     return Camera::focusOnStage(&mainCamera);
 }
 
-// A minimised window reports 0 x 0: dividing by its height would leave the camera undefined,
-// so it keeps its last aspect until the window has a height again.
+// A minimised window reports 0 x 0, a window may be 0 wide or 0 high: an aspect of 0 or one divided
+// by 0 would leave the camera undefined, so it keeps its last aspect until the window has a size again.
 int TheProject::setScreenSize(int width, int height) {
     mainCamera.screenWidth = static_cast<float>(width);
     mainCamera.screenHeight = static_cast<float>(height);
-    if (height <= 0)
+    if (width <= 0 || height <= 0)
         return 1;
     mainCamera.aspectRatio = mainCamera.screenWidth / mainCamera.screenHeight;
     Camera::focusOnStage(&mainCamera);

@@ -62,6 +62,7 @@ static const LocationName locationNames[] = {
     {&Shader::l_uFogColor, "uFogColor", 0},
     {&Shader::l_uDiscardNormalsOut, "uDiscardNormalsOut", 0},
     {&Shader::l_uDepthBias, "uDepthBias", 0},
+    {&Shader::l_uPointSize, "uPointSize", 0},
 };
 
 // One shader group to build from a pair of source files.
