@@ -785,6 +785,23 @@ void useWithPlainMaterial(const Shader& shader) {
         glUniform1i(shader.l_uDiscardNormalsOut, 0);
 }
 
+// Makes a lit shader current for a grey surface (0.5) facing the eye at (0, 0, 5): the light falls at
+// cosine 0.8, ambient 0.4, full diffuse shading, and a full shadow takes half the direct light. The
+// highlight is left to the test.
+void useLitGrey(const Shader& shader, const float* toShadowMap) {
+    useWithPlainMaterial(shader);
+    float depthBias[16] = {};
+    glUniformMatrix4fv(shader.l_uMM, 1, GL_FALSE, identity4);
+    glUniformMatrix4fv(shader.l_uMVP4dm, 1, GL_FALSE, toShadowMap);
+    glUniformMatrix4fv(shader.l_uDepthBias, 1, GL_FALSE, depthBias);
+    glUniform3f(shader.l_uVectorToLight, 0, 0.6f, 0.8f);
+    glUniform3f(shader.l_uCameraPosition, 0, 0, 5);
+    glUniform4f(shader.l_uColor, 0.5f, 0.5f, 0.5f, 1);
+    glUniform1f(shader.l_uAmbient, 0.4f);
+    glUniform1f(shader.l_uShadingK, 1);
+    glUniform1f(shader.l_uShadow, 0.5f);
+}
+
 }  // namespace
 
 class ShippedShadersDrawGL : public ShippedShadersGL {
@@ -828,21 +845,11 @@ TEST_F(ShippedShadersDrawGL, phongLightsByAmbientAndDiffuseAndShadowTakesItsShar
     for (const ShadowCase& shadowCase : cases) {
         SCOPED_TRACE(shadowCase.situation);
         PixelTarget target(GL_RGBA8);
-        useWithPlainMaterial(shader);
         float toShadowMap[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, shadowCase.mapShiftX, 0, 0, 1};
-        float depthBias[16] = {};
-        glUniformMatrix4fv(shader.l_uMM, 1, GL_FALSE, identity4);
-        glUniformMatrix4fv(shader.l_uMVP4dm, 1, GL_FALSE, toShadowMap);
-        glUniformMatrix4fv(shader.l_uDepthBias, 1, GL_FALSE, depthBias);
-        glUniform3f(shader.l_uVectorToLight, 0, 0.6f, 0.8f);
-        glUniform3f(shader.l_uCameraPosition, 0, 0, 5);
-        glUniform4f(shader.l_uColor, 0.5f, 0.5f, 0.5f, 1);
-        glUniform1f(shader.l_uAmbient, 0.4f);
-        glUniform1f(shader.l_uShadingK, 1);
+        useLitGrey(shader, toShadowMap);
         glUniform1f(shader.l_uSpecularIntencity, 0);
         glUniform2f(shader.l_uSpecularMinDot, 0.8f, 2.0f);
         glUniform1f(shader.l_uSpecularPowerOf, 20);
-        glUniform1f(shader.l_uShadow, 0.5f);
         bindTexture(shader.l_uTex4dm, 4, keep(makeFilledTexture(GL_R16F, {shadowCase.depthInMap})));
         drawQuad(shader, 0);
         std::vector<float> pixel = target.middlePixel();
@@ -930,20 +937,10 @@ TEST_F(ShippedShadersDrawGL, unblendedSurfaceIsCutOutByItsTexturesNotByItsColour
 TEST_F(ShippedShadersDrawGL, highlightOfPowerZeroIsNoneBelowItsStart) {
     const Shader& shader = *shaders[5];
     PixelTarget target(GL_RGBA8);
-    useWithPlainMaterial(shader);
-    float depthBias[16] = {};
-    glUniformMatrix4fv(shader.l_uMM, 1, GL_FALSE, identity4);
-    glUniformMatrix4fv(shader.l_uMVP4dm, 1, GL_FALSE, identity4);
-    glUniformMatrix4fv(shader.l_uDepthBias, 1, GL_FALSE, depthBias);
-    glUniform3f(shader.l_uVectorToLight, 0, 0.6f, 0.8f);
-    glUniform3f(shader.l_uCameraPosition, 0, 0, 5);
-    glUniform4f(shader.l_uColor, 0.5f, 0.5f, 0.5f, 1);
-    glUniform1f(shader.l_uAmbient, 0.4f);
-    glUniform1f(shader.l_uShadingK, 1);
+    useLitGrey(shader, identity4);
     glUniform1f(shader.l_uSpecularIntencity, 1);
     glUniform2f(shader.l_uSpecularMinDot, 0.999f, 2.0f);
     glUniform1f(shader.l_uSpecularPowerOf, 0);
-    glUniform1f(shader.l_uShadow, 0.5f);
     bindTexture(shader.l_uTex4dm, 4, keep(makeFilledTexture(GL_R16F, {1})));
     drawQuad(shader, 0);
     std::vector<float> pixel = target.middlePixel();
