@@ -7,6 +7,7 @@
 
 #include "app/Diagnostics.h"
 #include "app/GLplatform.h"
+#include "app/StartupTimings.h"
 #include "app/TheProject.h"
 #include "data/FileLoader.h"
 #include "render/DrawJob.h"
@@ -78,6 +79,7 @@ static void setColor(NamedColor* pColor, float r, float g, float b, unsigned int
 }
 
 int ProgressBar::draw() {
+    StartupWorkScope drawing(workProgressBar);
     glClearColor(0.8f, 0.8f, 0.8f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     // A stored count of 1 or less would leave nothing to divide by: the bar is then full at once.

@@ -6,6 +6,7 @@
 
 #include "app/Diagnostics.h"
 #include "app/GLplatform.h"
+#include "app/StartupTimings.h"
 #include "data/FileLoader.h"
 
 std::vector<Texture*> textures;
@@ -28,6 +29,7 @@ int Texture::loadTexture(const std::string& filePath, unsigned int ckey, int glR
     int texN = getTextureN(fullPath);
     if (texN >= 0)
         return texN;
+    StartupWorkScope loading(workTextures);
     int width = 0;
     int height = 0;
     int channelsInFile = 0;
