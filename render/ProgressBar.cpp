@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/Clock.h"
 #include "app/Diagnostics.h"
 #include "app/GLplatform.h"
 #include "app/StartupTimings.h"
@@ -98,6 +99,7 @@ int ProgressBar::draw() {
     render();
     if (mainWindow != nullptr)
         glfwSwapBuffers(mainWindow);
+    shownAtMillis = getMillis();
     return 1;
 }
 
@@ -105,6 +107,11 @@ int ProgressBar::nextStep(ProgressBar* pBar, const std::string& /*label*/) {
     if (pBar == nullptr)
         return 0;
     pBar->stepN++;
-    pBar->draw();
+    // Every showing costs a frame (and a retrace, on a screen that waits for one), while steps may come
+    // a few milliseconds apart: a step sooner than the frame interval is only counted. Signed, so that
+    // a showing noted ahead of the clock holds the bar back rather than wrapping round.
+    int64_t sinceShownMillis = static_cast<int64_t>(getMillis() - pBar->shownAtMillis);
+    if (sinceShownMillis >= frameIntervalMillis)
+        pBar->draw();
     return 1;
 }
