@@ -5,7 +5,9 @@
 # KESTROVA_TIMINGS is set; this script launches it, presses Escape after its first frame and sums up.
 #
 #   scripts/startup_times.sh PROGRAM [RUNS]        medians of RUNS runs in each mode (5 by default)
-#   scripts/startup_times.sh --callgrind PROGRAM   one run under callgrind, cache off: instructions by library
+#   scripts/startup_times.sh --callgrind PROGRAM   one run under callgrind, cache off: the instructions of
+#                                                  the start before the first frame and of the first frame,
+#                                                  by library
 #
 # Needs a build (scripts/build.sh, or build/ as the README builds it; BUILD_DIR picks another folder).
 # Runs on a virtual display when there is none.
@@ -13,6 +15,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 buildDir="${BUILD_DIR:-build}"
+arguments=("$@")
 callgrind=0
 if [ "${1:-}" = "--callgrind" ]; then
   callgrind=1
@@ -42,7 +45,7 @@ if [ "$callgrind" = 1 ] && ! command -v valgrind >/dev/null; then
   exit 2
 fi
 if [ -z "${DISPLAY:-}" ]; then
-  exec scripts/with_display.sh "$0" "$@"
+  exec scripts/with_display.sh "$0" "${arguments[@]}"
 fi
 
 binDir="$(cd "$buildDir/bin" && pwd)"
@@ -57,7 +60,9 @@ timeOneRun() {
   local command=("./$program")
   if [ "$callgrind" = 1 ]; then
     waitSeconds=900
-    command=(valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" "./$program")
+    # A profile part ends before every frame: part 1 is the start up to the first frame, part 2 that frame.
+    command=(valgrind --tool=callgrind --dump-before='TheProject::drawFrame()'
+      --callgrind-out-file="$work/callgrind.out" "./$program")
   fi
   local launch pid
   launch=$(date +%s%6N)
@@ -158,7 +163,7 @@ ratioRow() {
   printf "  %-38s %10s %10s\n" "launch to first frame / programs" "${values[0]}" "${values[1]}"
 }
 
-# Self instructions of each library over the whole run, from a callgrind output file, largest first.
+# Self instructions of each library in a callgrind output file, largest first.
 instructionsByLibrary() {
   awk '
     function objectOf(text,   id, rest) {
@@ -190,8 +195,10 @@ instructionsByLibrary() {
 if [ "$callgrind" = 1 ]; then
   echo "$program under callgrind, shader cache off (this takes a minute or two)"
   MESA_SHADER_CACHE_DISABLE=true timeOneRun "$work/callgrind.log"
-  echo "share of the instructions from launch to Escape, by library:"
-  instructionsByLibrary "$work/callgrind.out"
+  echo "instructions from launch to the first frame, by library:"
+  instructionsByLibrary "$work/callgrind.out.1"
+  echo "instructions of the first frame, by library:"
+  instructionsByLibrary "$work/callgrind.out.2"
   exit 0
 fi
 
