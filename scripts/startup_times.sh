@@ -65,6 +65,7 @@ timeOneRun() {
       --callgrind-out-file="$work/callgrind.out" "./$program")
   fi
   local launch pid
+  : >"$log.err"  # there before the program opens it, for the wait below
   launch=$(date +%s%6N)
   (cd "$binDir" && KESTROVA_TIMINGS=1 exec "${command[@]}") 2>"$log.err" &
   pid=$!
