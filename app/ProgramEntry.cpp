@@ -5,6 +5,7 @@
 
 #include "app/Diagnostics.h"
 #include "app/GLplatform.h"
+#include "app/StartupTimings.h"
 #include "app/TheProject.h"
 #include "data/FileLoader.h"
 #include "render/Shader.h"
@@ -77,6 +78,7 @@ int openHiddenWindow(const char* caption) {
 }
 
 int runProgram() {
+    markStartupStage(&startupTimings, "main");
     if (!startGLFW())
         return 1;
     mainWindow = glfwCreateWindow(640, 480, windowCaption, nullptr, nullptr);
@@ -88,6 +90,7 @@ int runProgram() {
     glfwMakeContextCurrent(mainWindow);
     loadGLFunctions();
     glfwSwapInterval(1);
+    markStartupStage(&startupTimings, "window");
 
     appRootPath = executableFolder();
     logMessage("App path = %s\n", appRootPath.c_str());

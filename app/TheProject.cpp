@@ -8,6 +8,7 @@
 #include "app/Clock.h"
 #include "app/GLplatform.h"
 #include "app/SceneSubj.h"
+#include "app/StartupTimings.h"
 #include "data/FileLoader.h"
 #include "model/Material.h"
 #include "render/DepthMap.h"
@@ -23,8 +24,20 @@ int frameN = 0;
 uint64_t lastFrameMillis = 0;
 int frameIntervalMillis = 33;
 
+// Draws the first frame with its time told apart from the rest of start-up, then reports start-up.
+static void drawFirstFrame() {
+    {
+        StartupWorkScope firstFrame(workFirstFrame);
+        TheProject::drawFrame();
+    }
+    markStartupStage(&startupTimings, "first-frame");
+    reportStartupWork(&startupTimings);
+}
+
 int TheProject::run() {
     init();
+    if (!exitApp)
+        drawFirstFrame();
     while (!exitApp)
         drawFrame();
     cleanUp();
@@ -46,8 +59,10 @@ int TheProject::init() {
     exitApp = false;
     frameN = 0;
     loadSceneShaders(pProgressBar);
+    markStartupStage(&startupTimings, "programs-built");
     setSceneGLstate();
     initScene(pProgressBar);
+    markStartupStage(&startupTimings, "models-loaded");
     dirToMainLight[0] = -1;
     dirToMainLight[1] = 1;
     dirToMainLight[2] = 0.5f;

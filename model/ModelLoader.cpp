@@ -13,6 +13,7 @@
 #include "app/Diagnostics.h"
 #include "app/Math3D.h"
 #include "app/SceneSubj.h"
+#include "app/StartupTimings.h"
 #include "app/TheProject.h"
 #include "builder/ModelBuilder.h"
 #include "model/GroupTransform.h"
@@ -247,6 +248,7 @@ int ModelLoader::loadModel(std::vector<SceneSubj*>* pSubjs, std::vector<DrawJob*
         logMessage("ERROR in ModelLoader::loadModel: no subject list, file %s not loaded\n", filePath.c_str());
         return -1;
     }
+    StartupWorkScope loading(workModelFiles);
     int srcN = findLoadedModel(pSubjs, filePath, className);
     if (srcN >= 0)
         return copyLoadedModel(pSubjs, srcN, filePath, pProgressBar);
