@@ -171,12 +171,12 @@ static unsigned int readHexPair(const std::string& value, size_t at) {
     return static_cast<unsigned int>(std::strtoul(value.substr(at, 2).c_str(), nullptr, 16));
 }
 
-// Reads "#rrggbb" or "#rrggbbaa" (six hex digits, eight when the text goes on after the sixth).
-// 1 done, -1 unhandled format (logged).
+// Reads "#rrggbb" or "#rrggbbaa". Alpha is read whenever the text goes on after the sixth digit, as far as
+// it holds hex digits, so "#rrggbba" has the one-digit alpha "a". 1 done, -1 unhandled format (logged).
 static int readHexColor(unsigned int* target, const std::string& value, const std::string& tag) {
     size_t hexEnd = value.find_first_not_of("0123456789abcdefABCDEF", 1);
     size_t digitsN = (hexEnd == std::string::npos ? value.size() : hexEnd) - 1;
-    if (digitsN < 6 || (value.size() > 7 && digitsN < 8)) {
+    if (digitsN < 6 || (value.size() > 7 && digitsN < 7)) {
         logUnhandledColor(tag);
         return -1;
     }

@@ -13,6 +13,7 @@
 #include "app/Diagnostics.h"
 #include "app/Math3D.h"
 #include "app/SceneSubj.h"
+#include "app/StartupTimings.h"
 #include "app/TheProject.h"
 #include "builder/ModelBuilder.h"
 #include "model/GroupTransform.h"
@@ -267,6 +268,7 @@ static int loadOrCopyModel(std::vector<SceneSubj*>* pSubjs, std::vector<DrawJob*
         logMessage("ERROR in ModelLoader::loadModel: no subject list, file %s not loaded\n", filePath.c_str());
         return -1;
     }
+    StartupWorkScope loading(workModelFiles);
     int srcN = findLoadedModel(pSubjs, filePath, className);
     if (srcN >= 0)
         return copyLoadedModel(pSubjs, srcN, filePath, pProgressBar);
@@ -515,13 +517,14 @@ int ModelLoader::processTag_line() {
     return 1;
 }
 
-// <p pxyz=.. px=.. dxyz=.. dx=.. r=.. passThrough curve />  a point of the open line, from the previous one
+// <p pxyz=.. px=.. dxyz=.. dx=.. r=.. passThrough curve />  a point of the open line, from the previous one;
+// outside a line, a copy of the last vertex of the model, moved the same way
 int ModelLoader::processTag_p() {
-    if (lineStartsAt < 0)
-        return logTagError(__func__, "no open line");
+    std::vector<Vertex*>& vertices = pModelBuilder->vertices;
+    if (lineStartsAt < 0 && vertices.empty())
+        return logTagError(__func__, "no open line and no vertex before it");
     if (checkVertexRoom(__func__, 1) < 0)
         return -1;
-    std::vector<Vertex*>& vertices = pModelBuilder->vertices;
     int vN = pModelBuilder->addVertex(0, 0, 0, 0, 0, 1);
     Vertex* pV = vertices[vN];
     if (lineStartsAt < vN) {

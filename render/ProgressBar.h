@@ -2,6 +2,7 @@
 // learned: the step count of the previous run is read from a file and a corrected one stored.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "render/UISubj.h"
@@ -15,12 +16,15 @@ public:
     // full bar.
     ~ProgressBar() override;
 
-    // Draws one complete frame: background, frame line, fill and marker, then swaps buffers. Returns 1.
+    // Draws one complete frame: background, frame line, fill and marker, then swaps buffers and notes the
+    // time. Returns 1.
     int draw();
-    // Advances the bar one step and shows it. 1 done, 0 when there is no bar. The label is not shown.
+    // Advances the bar one step; shows it when a frame interval has passed since it was last shown.
+    // 1 done, 0 when there is no bar. The label is not shown.
     static int nextStep(ProgressBar* pBar, const std::string& label);
 
     int stepN = 0;
     int totalSteps = 100;
     char filePath[256] = "";
+    uint64_t shownAtMillis = 0;  // clock time of the last swap
 };

@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth          # a display for tests and screenshots on headless machines
   libx11-dev libxtst-dev   # the test driver finds windows, presses keys, grabs the screen
+  valgrind            # callgrind profiles the start (scripts/startup_times.sh --callgrind)
 )
 
 missing=()

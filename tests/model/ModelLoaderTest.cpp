@@ -296,10 +296,48 @@ TEST_F(ModelLoaderTest, pointCopiesThePreviousPointOfItsLineButNotItsCurve) {
     expectPosition(5, 4, 2, 0);
 }
 
-TEST_F(ModelLoaderTest, pointOutsideLineIsSkipped) {
-    load("<ring whl=2/>\n<p dx=1/>\n");
-    EXPECT_EQ(log.text(), skipped("processTag_p", "no open line", "<p dx=1/>"));
-    EXPECT_EQ(builder.vertices.size(), 2u);
+// Outside an open line a point still follows the last vertex of the model, whatever made it: a copy of it,
+// moved by the tag, with the line-end mark and the curve left behind.
+TEST_F(ModelLoaderTest, pointOutsideLineCopiesTheLastVertex) {
+    struct Case {
+        const char* before;
+        float pos[3];  // of the last vertex the text makes (the second)
+        int lineMark;  // of that vertex
+    };
+    const Case cases[] = {
+        {"<line mark=edge>\n<p pxyz=1,2,3/>\n<p dx=1 passThrough/>\n</line>\n", {2, 2, 3}, 1},
+        {"<group mark=edge>\n<ring whl=2/>\n</group>\n", {-1, 0, 1}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        ModelBuilder caseBuilder;
+        caseBuilder.lockGroup();
+        LogCapture caseLog;
+        load(modelPath, std::string("<mt_type=phong uColor=#ffffff/>\n") + c.before + "<p dy=1/>\n<p dz=2/>\n", 0,
+             &caseBuilder);
+        EXPECT_EQ(caseLog.text(), "");
+        ASSERT_EQ(caseBuilder.vertices.size(), 4u);
+        const Vertex& followed = *caseBuilder.vertices[1];
+        const Vertex& point = *caseBuilder.vertices[2];
+        const Vertex& nextPoint = *caseBuilder.vertices[3];
+        EXPECT_NEAR(point.aPos[0], c.pos[0], 1e-5f);
+        EXPECT_NEAR(point.aPos[1], c.pos[1] + 1, 1e-5f);
+        EXPECT_NEAR(point.aPos[2], c.pos[2], 1e-5f);
+        EXPECT_NEAR(nextPoint.aPos[0], c.pos[0], 1e-5f);
+        EXPECT_NEAR(nextPoint.aPos[1], c.pos[1] + 1, 1e-5f);
+        EXPECT_NEAR(nextPoint.aPos[2], c.pos[2] + 2, 1e-5f);
+        EXPECT_STREQ(nextPoint.marks, "<edge>");
+        EXPECT_EQ(nextPoint.materialN, followed.materialN);
+        EXPECT_EQ(point.lineMark, 0);
+        EXPECT_EQ(point.curveR, 0);
+        EXPECT_EQ(followed.lineMark, c.lineMark);
+    }
+}
+
+TEST_F(ModelLoaderTest, pointWithNoVertexBeforeItIsSkipped) {
+    load("<p dx=1/>\n");
+    EXPECT_EQ(log.text(), skipped("processTag_p", "no open line and no vertex before it", "<p dx=1/>"));
+    EXPECT_TRUE(builder.vertices.empty());
 }
 
 TEST_F(ModelLoaderTest, shortSegmentsStartAtTheLastVertexWithTheirOwnMaterial) {

@@ -1,6 +1,6 @@
 // ProgressBarGLTest: the step file the loading bar learns its step count from. What a bar expects from
 // each kind of file (good, missing, empty, corrupt, a folder, read-only, a path too long to keep), what
-// it stores after a load, and that no file ever logs more than one message.
+// it stores after a load, and that no file ever logs more than one message; which steps show the bar.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Clock.h"
 #include "render/ProgressBar.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ShippedShadersGLTest.h"
@@ -144,6 +145,33 @@ TEST_F(ProgressBarGL, readOnlyFileLogsOnceAndKeepsItsCount) {
     EXPECT_EQ(runLoad(30), 100);
     EXPECT_EQ(log.text(), "ERROR creating " + stepFilePath() + "\n");
     EXPECT_EQ(storedBytes(), countBytes(100));
+}
+
+// A step is counted always, but shown only when a frame interval has passed since the bar was last shown.
+TEST_F(ProgressBarGL, stepIsShownOnlyAFrameIntervalAfterTheLastShowing) {
+    const struct {
+        const char* scenario;
+        int64_t shownMillisAgo;  // negative: noted ahead of the clock
+        bool shown;
+    } cases[] = {
+        {"shown a minute ago", 60000, true},
+        {"shown one interval ago", 33, true},
+        {"noted a minute ahead", -60000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        ProgressBar* pBar = new ProgressBar(stepFilePath());
+        uint64_t before = getMillis();
+        uint64_t shownAt = before - static_cast<uint64_t>(c.shownMillisAgo);
+        pBar->shownAtMillis = shownAt;
+        EXPECT_EQ(ProgressBar::nextStep(pBar, ""), 1);
+        EXPECT_EQ(pBar->stepN, 1);
+        if (c.shown)
+            EXPECT_GE(pBar->shownAtMillis, before);
+        else
+            EXPECT_EQ(pBar->shownAtMillis, shownAt);
+        delete pBar;
+    }
 }
 
 }  // namespace
