@@ -286,9 +286,10 @@ TEST_F(Modelcheck, hostileFileExitsWithCodeOneAfterAClearMessage) {
         {"a 10 MB line of a million unknown tags", repeated("<wheel_01/>", 1000000) + "\n", {},
          unhandled + "<wheel_01/>, file %R/dt/models/x/a.txt\n",
          "999999 more messages like: " + unhandled + "<wheel_01/>, file %R/dt/models/x/a.txt"},
-        {"100 000 tags that each log a message", repeated("<p dx=1/>\n", 100000), {},
-         "ERROR in ModelLoader::processTag_p: no open line, tag <p dx=1/>" + fileA,
-         "99999 more messages like: ERROR in ModelLoader::processTag_p: no open line, tag <p dx=1/>"},
+        {"100 000 tags that each log a message", repeated("</group px=1>\n", 100000), {},
+         "ERROR in ModelLoader::processTag_groupClose: no group open in this file, tag </group px=1>" + fileA,
+         "99999 more messages like: ERROR in ModelLoader::processTag_groupClose: no group open in this file, tag "
+         "</group px=1>"},
         {"points past the room for vertices", fullModel, {}, roomMessage + fileA,
          "999 more messages like: " + roomMessage},
         {"tag without >", noGroup + "<a=front", {}, "ERROR in XMLparser::nextTag: no > closes the tag <a=front" + fileA,
