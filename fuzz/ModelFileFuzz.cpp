@@ -13,13 +13,8 @@
 #include "app/SceneSubj.h"
 #include "app/TheProject.h"
 #include "fuzz/FuzzDataRoot.h"
-#include "model/Material.h"
 #include "model/ModelLoader.h"
-#include "render/DepthMap.h"
-#include "render/DrawJob.h"
-#include "render/Shader.h"
-#include "render/Texture.h"
-#include "render/UISubj.h"
+#include "tests/nullgl/HeadlessProgram.h"
 #include "tests/nullgl/NullGL.h"
 
 // The input sits beside the tourer's files, so that the names of the shipped models resolve from it.
@@ -41,31 +36,11 @@ int TheProject::initScene(ProgressBar* pProgressBar) {
     return aimMainCamera(0, 4, 0);
 }
 
-// The scene's part of one frame, without the window: updates, shadow pass, visible subjects drawn.
-static void drawOneFrame() {
-    size_t subjectsN = sceneSubjects.size();
-    for (SceneSubj* pSubj : sceneSubjects)
-        if (pSubj != nullptr && pSubj->hidden <= 0)
-            pSubj->frameUpdate();
-    for (SceneSubj* pSubj : sceneSubjects)
-        if (pSubj != nullptr && pSubj->hidden <= 0 && pSubj->djTotalN >= 1 && pSubj->castsShadow != 0)
-            shadowCasters.push_back(pSubj);
-    renderShadowPass();
-    TheProject::renderScene(subjectsN);
-}
-
-static void stopIf(bool failed, const char* what) {
+static void stopIf(bool failed, const std::string& what) {
     if (!failed)
         return;
-    std::fprintf(stderr, "ModelFileFuzz: %s\n", what);
+    std::fprintf(stderr, "ModelFileFuzz: %s\n", what.c_str());
     std::abort();
-}
-
-static void checkAllReleased() {
-    stopIf(!sceneSubjects.empty() || !drawJobs.empty() || !glBuffers.empty() || !shaders.empty() || !textures.empty() ||
-               !appColorsList.empty() || !appMaterialAdjustsList.empty() || !uiSubjects.empty() || !shadowCasters.empty(),
-           "a program-wide list is not empty after the clean-up");
-    stopIf(nullGLliveObjects().total() != 0, "GL objects are left after the clean-up");
 }
 
 static void printMessage(const char* text) {
@@ -77,23 +52,18 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     if (std::getenv("KESTROVA_FUZZ_LOG") != nullptr)
         setLogSink(printMessage);
     inputPath = makeFuzzDataRoot(inputFolder, inputName);
-    stopIf(loadNullGL() < 0, "glad did not take the null GL driver");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (writeFuzzInput(inputPath, data, size) < 0)
         return 0;
-    loadNullGL();
-    loadFlatShaders();
-    initUI();
+    stopIf(startHeadlessProgram() < 0, "glad did not take the null GL driver");
     TheProject::init();
-    drawOneFrame();
+    drawHeadlessFrame();
     TheProject::cleanUp();
-    if (nullGLerrorsN() > 0) {
-        std::fprintf(stderr, "ModelFileFuzz: GL error: %s\n", nullGLlastError().c_str());
-        std::abort();
-    }
-    checkAllReleased();
+    stopIf(nullGLerrorsN() > 0, "GL error: " + nullGLlastError());
+    std::string left = leftAfterCleanUp();
+    stopIf(!left.empty(), "left after the clean-up: " + left);
     return 0;
 }

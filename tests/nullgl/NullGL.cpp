@@ -217,6 +217,15 @@ static std::vector<std::string> wordsOf(const std::string& line) {
     return words;
 }
 
+// The line without a leading layout(..) qualifier.
+static std::string withoutLayout(const std::string& line) {
+    size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line.compare(first, 6, "layout") != 0)
+        return line;
+    size_t close = line.find(')', first);
+    return close == std::string::npos ? "" : line.substr(close + 1);
+}
+
 // The name a declaration statement declares: the last word before its ";" (an array size is a number).
 static std::string declaredName(const std::vector<std::string>& words) {
     std::string name;
@@ -273,14 +282,12 @@ static Declarations findDeclarations(const ShaderObject& shader) {
         }
         if (!active)
             continue;
-        std::vector<std::string> words = wordsOf(line);
-        bool isUniform = std::find(words.begin(), words.end(), "uniform") != words.end();
-        bool isInput = shader.kind == GL_VERTEX_SHADER &&
-                       (std::find(words.begin(), words.end(), "in") != words.end() ||
-                        std::find(words.begin(), words.end(), "attribute") != words.end());
-        std::string name = declaredName(words);
-        if (name.empty())
+        std::vector<std::string> words = wordsOf(withoutLayout(line));
+        if (words.size() < 3)
             continue;
+        bool isUniform = words[0] == "uniform";
+        bool isInput = shader.kind == GL_VERTEX_SHADER && (words[0] == "in" || words[0] == "attribute");
+        std::string name = declaredName(words);
         if (isUniform)
             found.uniforms.push_back(name);
         else if (isInput)
