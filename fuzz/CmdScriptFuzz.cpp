@@ -35,6 +35,11 @@ static void stopIf(bool failed, const std::string& what) {
     std::abort();
 }
 
+// The tourer stays loaded for the whole run: released at exit, before the leak checker looks.
+static void releaseScene() {
+    TheProject::cleanUp();
+}
+
 static void printMessage(const char* text) {
     std::fputs(text, stderr);
 }
@@ -50,6 +55,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     TheProject::aimMainCamera(0, 4, 0);
     stopIf(ModelLoader::loadModel(&sceneSubjects, nullptr, nullptr, modelFile, "", nullptr, nullptr) < 0,
            "the tourer did not load");
+    std::atexit(releaseScene);
     return 0;
 }
 
