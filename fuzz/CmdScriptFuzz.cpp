@@ -8,10 +8,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/Diagnostics.h"
 #include "app/SceneSubj.h"
 #include "app/TheProject.h"
-#include "fuzz/FuzzDataRoot.h"
+#include "fuzz/FuzzSupport.h"
 #include "model/Material.h"  // copyText
 #include "model/ModelLoader.h"
 #include "render/Shader.h"
@@ -21,6 +20,7 @@
 static const char* const modelFolder = "/dt/models/cars/998_1929_deusenberg_j";
 static const char* const modelFile = "/dt/models/cars/998_1929_deusenberg_j/root01.txt";
 
+static const char* const targetName = "CmdScriptFuzz";
 static std::string inputPath;
 
 // The scene set-up is not run here; the project's frame code still names it.
@@ -28,33 +28,20 @@ int TheProject::initScene(ProgressBar* /*pProgressBar*/) {
     return 1;
 }
 
-static void stopIf(bool failed, const std::string& what) {
-    if (!failed)
-        return;
-    std::fprintf(stderr, "CmdScriptFuzz: %s\n", what.c_str());
-    std::abort();
-}
-
 // The tourer stays loaded for the whole run: released at exit, before the leak checker looks.
 static void releaseScene() {
     TheProject::cleanUp();
 }
 
-static void printMessage(const char* text) {
-    std::fputs(text, stderr);
-}
-
 // Loads the tourer the way the programs do, so every copy has its named elements and materials.
-// With KESTROVA_FUZZ_LOG set, the engine's messages are printed.
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-    if (std::getenv("KESTROVA_FUZZ_LOG") != nullptr)
-        setLogSink(printMessage);
+    printLogWhenAsked();
     inputPath = makeFuzzDataRoot(modelFolder, "fuzz_deploy01.txt");
-    stopIf(startHeadlessProgram() < 0, "glad did not take the null GL driver");
+    stopFuzzRunIf(startHeadlessProgram() < 0, targetName, "glad did not take the null GL driver");
     loadSceneShaders(nullptr);
     TheProject::aimMainCamera(0, 4, 0);
-    stopIf(ModelLoader::loadModel(&sceneSubjects, nullptr, nullptr, modelFile, "", nullptr, nullptr) < 0,
-           "the tourer did not load");
+    int modelN = ModelLoader::loadModel(&sceneSubjects, nullptr, nullptr, modelFile, "", nullptr, nullptr);
+    stopFuzzRunIf(modelN < 0, targetName, "the tourer did not load");
     std::atexit(releaseScene);
     return 0;
 }
@@ -64,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     size_t subjectsN = sceneSubjects.size();
     int copyN = ModelLoader::loadModel(&sceneSubjects, nullptr, nullptr, modelFile, "", nullptr, nullptr);
-    stopIf(copyN < 0, "the tourer could not be copied");
+    stopFuzzRunIf(copyN < 0, targetName, "the tourer could not be copied");
     SceneSubj* pCopy = sceneSubjects[copyN];
     SceneSubj::assignRoot(pCopy);
     copyText(pCopy->onDeployScript, sizeof(pCopy->onDeployScript), inputPath);
@@ -73,6 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t subjN = subjectsN; subjN < sceneSubjects.size(); subjN++)
         delete sceneSubjects[subjN];
     sceneSubjects.resize(subjectsN);
-    stopIf(nullGLerrorsN() > 0, "GL error: " + nullGLlastError());
+    stopFuzzRunIf(nullGLerrorsN() > 0, targetName, "GL error: " + nullGLlastError());
     return 0;
 }

@@ -9,10 +9,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/Diagnostics.h"
 #include "app/SceneSubj.h"
 #include "app/TheProject.h"
-#include "fuzz/FuzzDataRoot.h"
+#include "fuzz/FuzzSupport.h"
 #include "model/ModelLoader.h"
 #include "tests/nullgl/HeadlessProgram.h"
 #include "tests/nullgl/NullGL.h"
@@ -21,6 +20,7 @@
 static const char* const inputFolder = "/dt/models/cars/998_1929_deusenberg_j";
 static const char* const inputName = "fuzz01.txt";
 
+static const char* const targetName = "ModelFileFuzz";
 static std::string inputPath;
 
 // The scene: the input as kestrova_tolvan's car.
@@ -36,21 +36,8 @@ int TheProject::initScene(ProgressBar* pProgressBar) {
     return aimMainCamera(0, 4, 0);
 }
 
-static void stopIf(bool failed, const std::string& what) {
-    if (!failed)
-        return;
-    std::fprintf(stderr, "ModelFileFuzz: %s\n", what.c_str());
-    std::abort();
-}
-
-static void printMessage(const char* text) {
-    std::fputs(text, stderr);
-}
-
-// With KESTROVA_FUZZ_LOG set, the engine's messages are printed: for reading what one input does.
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-    if (std::getenv("KESTROVA_FUZZ_LOG") != nullptr)
-        setLogSink(printMessage);
+    printLogWhenAsked();
     inputPath = makeFuzzDataRoot(inputFolder, inputName);
     return 0;
 }
@@ -58,12 +45,12 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (writeFuzzInput(inputPath, data, size) < 0)
         return 0;
-    stopIf(startHeadlessProgram() < 0, "glad did not take the null GL driver");
+    stopFuzzRunIf(startHeadlessProgram() < 0, targetName, "glad did not take the null GL driver");
     TheProject::init();
     drawHeadlessFrame();
     TheProject::cleanUp();
-    stopIf(nullGLerrorsN() > 0, "GL error: " + nullGLlastError());
+    stopFuzzRunIf(nullGLerrorsN() > 0, targetName, "GL error: " + nullGLlastError());
     std::string left = leftAfterCleanUp();
-    stopIf(!left.empty(), "left after the clean-up: " + left);
+    stopFuzzRunIf(!left.empty(), targetName, "left after the clean-up: " + left);
     return 0;
 }

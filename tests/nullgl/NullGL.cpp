@@ -100,16 +100,11 @@ static void generateNames(ObjectKind* pKind, GLsizei n, GLuint* names, const cha
     }
 }
 
-// Deletes the names; 0 and names never made are ignored, as GL does. Returns how many were live.
-static int deleteNames(ObjectKind* pKind, GLsizei n, const GLuint* names, std::vector<GLuint>* pDeleted) {
-    int deletedN = 0;
-    for (GLsizei i = 0; i < n; i++) {
-        if (names[i] != 0 && pKind->live.erase(names[i]) > 0) {
-            deletedN++;
+// Deletes the names, noting those that were live; 0 and names never made are ignored, as GL does.
+static void deleteNames(ObjectKind* pKind, GLsizei n, const GLuint* names, std::vector<GLuint>* pDeleted) {
+    for (GLsizei i = 0; i < n; i++)
+        if (names[i] != 0 && pKind->live.erase(names[i]) > 0)
             pDeleted->push_back(names[i]);
-        }
-    }
-    return deletedN;
 }
 
 // Binding a name that was never made (or is deleted) is an error in GL ES; 0 unbinds.
@@ -118,6 +113,19 @@ static bool canBind(const ObjectKind& kind, GLuint name, const char* callName) {
         return true;
     raiseError(GL_INVALID_OPERATION, std::string(callName) + " of a name not made: " + std::to_string(name));
     return false;
+}
+
+static void bindName(const ObjectKind& kind, GLuint name, GLuint* pBinding, const char* callName) {
+    if (canBind(kind, name, callName))
+        *pBinding = name;
+}
+
+// Deletes the names; a deleted name that was bound is unbound, as GL does.
+static void deleteBoundNames(ObjectKind* pKind, GLsizei n, const GLuint* names, GLuint* pBinding) {
+    std::vector<GLuint> deleted;
+    deleteNames(pKind, n, names, &deleted);
+    if (std::find(deleted.begin(), deleted.end(), *pBinding) != deleted.end())
+        *pBinding = 0;
 }
 
 // ---- the preprocessor: which lines of a shader variant count ----
@@ -452,8 +460,7 @@ static void GLAD_API_PTR nullDeleteVertexArrays(GLsizei n, const GLuint* names) 
 }
 
 static void GLAD_API_PTR nullBindVertexArray(GLuint name) {
-    if (canBind(state.vertexArrays, name, "glBindVertexArray"))
-        state.vertexArray = name;
+    bindName(state.vertexArrays, name, &state.vertexArray, "glBindVertexArray");
 }
 
 static void GLAD_API_PTR nullEnableVertexAttribArray(GLuint index) {
@@ -561,8 +568,7 @@ static void GLAD_API_PTR nullDeleteTextures(GLsizei n, const GLuint* names) {
 }
 
 static void GLAD_API_PTR nullBindTexture(GLenum, GLuint name) {
-    if (canBind(state.textures, name, "glBindTexture"))
-        state.texture2D = name;
+    bindName(state.textures, name, &state.texture2D, "glBindTexture");
 }
 
 static void GLAD_API_PTR nullActiveTexture(GLenum unit) {
@@ -607,15 +613,11 @@ static void GLAD_API_PTR nullGenFramebuffers(GLsizei n, GLuint* names) {
 }
 
 static void GLAD_API_PTR nullDeleteFramebuffers(GLsizei n, const GLuint* names) {
-    std::vector<GLuint> deleted;
-    deleteNames(&state.framebuffers, n, names, &deleted);
-    if (std::find(deleted.begin(), deleted.end(), state.framebuffer) != deleted.end())
-        state.framebuffer = 0;
+    deleteBoundNames(&state.framebuffers, n, names, &state.framebuffer);
 }
 
 static void GLAD_API_PTR nullBindFramebuffer(GLenum, GLuint name) {
-    if (canBind(state.framebuffers, name, "glBindFramebuffer"))
-        state.framebuffer = name;
+    bindName(state.framebuffers, name, &state.framebuffer, "glBindFramebuffer");
 }
 
 static void GLAD_API_PTR nullFramebufferTexture2D(GLenum, GLenum, GLenum, GLuint texture, GLint) {
@@ -641,15 +643,11 @@ static void GLAD_API_PTR nullGenRenderbuffers(GLsizei n, GLuint* names) {
 }
 
 static void GLAD_API_PTR nullDeleteRenderbuffers(GLsizei n, const GLuint* names) {
-    std::vector<GLuint> deleted;
-    deleteNames(&state.renderbuffers, n, names, &deleted);
-    if (std::find(deleted.begin(), deleted.end(), state.renderbuffer) != deleted.end())
-        state.renderbuffer = 0;
+    deleteBoundNames(&state.renderbuffers, n, names, &state.renderbuffer);
 }
 
 static void GLAD_API_PTR nullBindRenderbuffer(GLenum, GLuint name) {
-    if (canBind(state.renderbuffers, name, "glBindRenderbuffer"))
-        state.renderbuffer = name;
+    bindName(state.renderbuffers, name, &state.renderbuffer, "glBindRenderbuffer");
 }
 
 static void GLAD_API_PTR nullRenderbufferStorage(GLenum, GLenum, GLsizei width, GLsizei height) {

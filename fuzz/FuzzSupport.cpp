@@ -1,11 +1,12 @@
-// FuzzDataRoot: the mirror is made with std::filesystem; the executable's folder comes from the engine.
-#include "fuzz/FuzzDataRoot.h"
+// FuzzSupport: the mirror is made with std::filesystem; the executable's folder comes from the engine.
+#include "fuzz/FuzzSupport.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
+#include "app/Diagnostics.h"
 #include "app/ProgramEntry.h"
 #include "data/FileLoader.h"
 
@@ -66,4 +67,20 @@ int writeFuzzInput(const std::string& fullPath, const uint8_t* data, size_t size
     size_t writtenN = size == 0 ? 0 : std::fwrite(data, 1, size, pFile);
     std::fclose(pFile);
     return writtenN == size ? 1 : -1;
+}
+
+static void printMessage(const char* text) {
+    std::fputs(text, stderr);
+}
+
+void printLogWhenAsked() {
+    if (std::getenv("KESTROVA_FUZZ_LOG") != nullptr)
+        setLogSink(printMessage);
+}
+
+void stopFuzzRunIf(bool failed, const char* targetName, const std::string& what) {
+    if (!failed)
+        return;
+    std::fprintf(stderr, "%s: %s\n", targetName, what.c_str());
+    std::abort();
 }
