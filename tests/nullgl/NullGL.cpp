@@ -100,13 +100,6 @@ static void generateNames(ObjectKind* pKind, GLsizei n, GLuint* names, const cha
     }
 }
 
-// Deletes the names, noting those that were live; 0 and names never made are ignored, as GL does.
-static void deleteNames(ObjectKind* pKind, GLsizei n, const GLuint* names, std::vector<GLuint>* pDeleted) {
-    for (GLsizei i = 0; i < n; i++)
-        if (names[i] != 0 && pKind->live.erase(names[i]) > 0)
-            pDeleted->push_back(names[i]);
-}
-
 // Binding a name that was never made (or is deleted) is an error in GL ES; 0 unbinds.
 static bool canBind(const ObjectKind& kind, GLuint name, const char* callName) {
     if (name == 0 || kind.live.count(name) > 0)
@@ -120,12 +113,24 @@ static void bindName(const ObjectKind& kind, GLuint name, GLuint* pBinding, cons
         *pBinding = name;
 }
 
-// Deletes the names; a deleted name that was bound is unbound, as GL does.
-static void deleteBoundNames(ObjectKind* pKind, GLsizei n, const GLuint* names, GLuint* pBinding) {
+// Deletes the names; 0 and names never made are ignored, and a deleted name that was bound is unbound,
+// as GL does. Returns the names deleted.
+static std::vector<GLuint> deleteBoundNames(ObjectKind* pKind, GLsizei n, const GLuint* names, GLuint* pBinding) {
     std::vector<GLuint> deleted;
-    deleteNames(pKind, n, names, &deleted);
+    for (GLsizei i = 0; i < n; i++)
+        if (names[i] != 0 && pKind->live.erase(names[i]) > 0)
+            deleted.push_back(names[i]);
     if (std::find(deleted.begin(), deleted.end(), *pBinding) != deleted.end())
         *pBinding = 0;
+    return deleted;
+}
+
+// Keeps a copy of uploaded data (zeros when none is given): reading it all is what a driver does.
+static void storeBytes(std::vector<unsigned char>* pStored, const void* data, size_t bytesN) {
+    if (data == nullptr)
+        pStored->assign(bytesN, 0);
+    else
+        pStored->assign(static_cast<const unsigned char*>(data), static_cast<const unsigned char*>(data) + bytesN);
 }
 
 // ---- the preprocessor: which lines of a shader variant count ----
@@ -407,12 +412,8 @@ static void GLAD_API_PTR nullGenBuffers(GLsizei n, GLuint* names) {
 }
 
 static void GLAD_API_PTR nullDeleteBuffers(GLsizei n, const GLuint* names) {
-    std::vector<GLuint> deleted;
-    deleteNames(&state.buffers, n, names, &deleted);
-    for (GLuint name : deleted) {
+    for (GLuint name : deleteBoundNames(&state.buffers, n, names, &state.arrayBuffer)) {
         state.bufferData.erase(name);
-        if (state.arrayBuffer == name)
-            state.arrayBuffer = 0;
         for (auto& entry : state.vertexArrayState)
             if (entry.second.elementBuffer == name)
                 entry.second.elementBuffer = 0;
@@ -438,11 +439,7 @@ static void GLAD_API_PTR nullBufferData(GLenum target, GLsizeiptr size, const vo
         raiseError(name == 0 ? GL_INVALID_OPERATION : GL_INVALID_VALUE, "glBufferData with no buffer or a negative size");
         return;
     }
-    std::vector<unsigned char>& stored = state.bufferData[name];
-    if (data == nullptr)
-        stored.assign(static_cast<size_t>(size), 0);
-    else
-        stored.assign(static_cast<const unsigned char*>(data), static_cast<const unsigned char*>(data) + size);
+    storeBytes(&state.bufferData[name], data, static_cast<size_t>(size));
 }
 
 static void GLAD_API_PTR nullGenVertexArrays(GLsizei n, GLuint* names) {
@@ -450,13 +447,8 @@ static void GLAD_API_PTR nullGenVertexArrays(GLsizei n, GLuint* names) {
 }
 
 static void GLAD_API_PTR nullDeleteVertexArrays(GLsizei n, const GLuint* names) {
-    std::vector<GLuint> deleted;
-    deleteNames(&state.vertexArrays, n, names, &deleted);
-    for (GLuint name : deleted) {
+    for (GLuint name : deleteBoundNames(&state.vertexArrays, n, names, &state.vertexArray))
         state.vertexArrayState.erase(name);
-        if (state.vertexArray == name)
-            state.vertexArray = 0;
-    }
 }
 
 static void GLAD_API_PTR nullBindVertexArray(GLuint name) {
@@ -558,13 +550,8 @@ static void GLAD_API_PTR nullGenTextures(GLsizei n, GLuint* names) {
 }
 
 static void GLAD_API_PTR nullDeleteTextures(GLsizei n, const GLuint* names) {
-    std::vector<GLuint> deleted;
-    deleteNames(&state.textures, n, names, &deleted);
-    for (GLuint name : deleted) {
+    for (GLuint name : deleteBoundNames(&state.textures, n, names, &state.texture2D))
         state.texturePixels.erase(name);
-        if (state.texture2D == name)
-            state.texture2D = 0;
-    }
 }
 
 static void GLAD_API_PTR nullBindTexture(GLenum, GLuint name) {
@@ -591,11 +578,7 @@ static void GLAD_API_PTR nullTexImage2D(GLenum, GLint, GLint, GLsizei width, GLs
         return;
     }
     size_t bytesN = static_cast<size_t>(width) * static_cast<size_t>(height) * pixelSize(format, type);
-    std::vector<unsigned char>& stored = state.texturePixels[state.texture2D];
-    if (pixels == nullptr)
-        stored.assign(bytesN, 0);
-    else
-        stored.assign(static_cast<const unsigned char*>(pixels), static_cast<const unsigned char*>(pixels) + bytesN);
+    storeBytes(&state.texturePixels[state.texture2D], pixels, bytesN);
 }
 
 static void GLAD_API_PTR nullTexStorage2D(GLenum, GLsizei levels, GLenum, GLsizei width, GLsizei height) {
