@@ -17,7 +17,8 @@ cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -
   -DKESTROVA_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
 
-# The seeds: every shipped text file under dt/models/, one folder level per name part.
+# The seeds: every shipped text file under dt/models/ (one folder level per name part), and the few files
+# of fuzz/seeds/ that use the tags the shipped models do not.
 seeds=build-fuzz/seeds
 rm -rf "$seeds"
 mkdir -p "$seeds"
@@ -25,6 +26,7 @@ while IFS= read -r file; do
   relative="${file#dt/models/}"
   cp "$file" "$seeds/${relative//\//_}"
 done < <(find dt/models -name '*.txt' | sort)
+cp fuzz/seeds/*.txt "$seeds/"
 
 failed=()
 for target in "${targets[@]}"; do

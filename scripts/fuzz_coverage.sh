@@ -21,12 +21,15 @@ for target in "${targets[@]}"; do
   [ -d "$corpus" ] || { echo "no corpus for $target: run scripts/fuzz.sh first"; exit 2; }
   LLVM_PROFILE_FILE="$PWD/$profiles/$target-%p.profraw" build-fuzz-cov/bin/fuzz_"$target" -runs=0 "$corpus" build-fuzz/seeds \
     >"$profiles/$target.log" 2>&1
-  objects+=(-object "build-fuzz-cov/bin/fuzz_$target")
+  # llvm-cov takes the first binary as it stands and the others after -object.
+  [ ${#objects[@]} -gt 0 ] && objects+=(-object)
+  objects+=("build-fuzz-cov/bin/fuzz_$target")
 done
 llvm-profdata merge -sparse "$profiles"/*.profraw -o "$profiles/corpus.profdata"
 
 echo "== line coverage of the corpus"
-llvm-cov report -instr-profile="$profiles/corpus.profdata" "${objects[@]}" data model builder | sed -n '1,2p;/^data\|^model\|^builder\|^TOTAL/p'
+llvm-cov report -instr-profile="$profiles/corpus.profdata" "${objects[@]}" "$PWD/data" "$PWD/model" "$PWD/builder" \
+  | sed "s|$PWD/||"
 echo "== tag handlers: times run"
 llvm-cov export -format=text -summary-only=false -instr-profile="$profiles/corpus.profdata" "${objects[@]}" \
   >"$profiles/export.json"
