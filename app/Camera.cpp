@@ -30,13 +30,18 @@ static void buildOrthographic(float* out, float halfWidth, float aspectRatio, fl
     out[15] = 1;
 }
 
+// A window of no width (aspect 0) or a stage of no size would put the eye at no distance or an
+// infinite one, and the matrices would fill with NaN: the camera then keeps its last good placement.
 int Camera::focusOnStage(Camera* pCam) {
     // A parallel camera is distanced as if it had a 30-degree view.
     float angle = (pCam->viewAngle == 0) ? 30 : pCam->viewAngle;
     float k = 1 / std::tan(angle * degreesToRadians * 0.5f);
     float heightFits = pCam->stageSize[1] * 0.5f * k;
     float widthFits = pCam->stageSize[0] * 0.5f * k / pCam->aspectRatio;
-    pCam->focusDistance = std::max(heightFits, widthFits);
+    float focusDistance = std::max(heightFits, widthFits);
+    if (!(pCam->aspectRatio > 0) || !std::isfinite(focusDistance) || !(focusDistance > 0))
+        return -1;
+    pCam->focusDistance = focusDistance;
     float back[3] = {0, 0, -pCam->focusDistance};
     float* pos = pCam->ownCoords.pos;
     multiplyMatrixByVector(pos, pCam->ownCoords.rotationMatrix, back, 1);

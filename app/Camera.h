@@ -17,7 +17,8 @@ struct Camera {
     float aspectRatio = 1;            // screenWidth / screenHeight
 
     // Works out focusDistance and the position from the orientation, the stage and the window,
-    // then rebuilds both matrices. Returns 1.
+    // then rebuilds both matrices. Returns 1; -1 when the aspect or the stage leaves no sound distance
+    // (a window of no width, a stage of no size), and the camera is left as it was.
     static int focusOnStage(Camera* pCam);
     // Rebuilds lookAtMatrix from the position, lookAtPoint and the orientation's up axis. Returns 1.
     static int buildLookAtMatrix(Camera* pCam);

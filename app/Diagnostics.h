@@ -2,14 +2,33 @@
 // The programs discard messages; tests and tools install a sink to read them.
 #pragma once
 
-// Receives every formatted message, exactly as logged (most end in "\n", a few do not).
+#include <string>
+
+// Receives every formatted message as logged (most end in "\n", a few do not), with its control
+// characters and broken UTF-8 escaped, so that a file quoted in a message cannot drive a terminal.
 typedef void (*LogSink)(const char* text);
 
-// Formats and hands the message to the current sink; does nothing while no sink is set.
+// Formats and hands the message to the current sink; does nothing while no sink is set. Within a
+// repeat limit a message whose format was logged before is counted instead of passed on.
 void logMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// As logMessage for a text already made, by helpers that log different messages in one form: repeats are
+// known by the kind, its digits left out (so that a count or a size in it makes no new kind).
+void logMessageOfKind(const std::string& kind, const std::string& text);
 
 // Replaces the sink (nullptr discards messages again). Returns the previous sink.
 LogSink setLogSink(LogSink sink);
+
+// Opens a repeat limit (one model load): from now on each kind of message is passed on once. Limits
+// nest; the outermost one counts for all.
+void beginRepeatLimit();
+// Closes a repeat limit. The outermost one then logs, for each kind that came again, one line with the
+// count: "%d more messages like: <first line of the first>\n".
+void endRepeatLimit();
+
+// The text with every control character but line end and tab, every C1 control and every byte that
+// is no part of well-formed UTF-8 written as \xNN (ESC becomes \x1b); printable UTF-8 stays as it is.
+std::string escapeControls(const std::string& text);
 
 // Reads the GL error state once. 0 no error; -1 after logging "GL ERROR %d-%s in %s\n".
 int checkGLerrors(const char* callSite);

@@ -208,9 +208,13 @@ int multiplyQuaternions(float* out, const float* a, const float* b) {
 int normalizeVector3(float* v) {
     if (v[0] == 0 && v[1] == 0 && v[2] == 0)
         return 0;
-    float inverseLength = 1 / std::sqrt(dotProduct3(v, v));
-    for (int i = 0; i < 3; i++)
-        v[i] *= inverseLength;
+    // In double, where the square of any float neither underflows to 0 nor overflows, so that the
+    // tiniest and the largest vectors come out unit length too.
+    double x = v[0], y = v[1], z = v[2];
+    double length = std::sqrt(x * x + y * y + z * z);
+    v[0] = static_cast<float>(x / length);
+    v[1] = static_cast<float>(y / length);
+    v[2] = static_cast<float>(z / length);
     return 1;
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/Diagnostics.h"
 #include "app/GLplatform.h"
+#include "app/StartupTimings.h"
 #include "app/TheProject.h"
 #include "data/FileLoader.h"
 #include "render/Shader.h"
@@ -54,6 +55,16 @@ static bool startGLFW() {
     return true;
 }
 
+// Loads the GL functions into the window's context. Points take their size from the vertex stage
+// (gl_PointSize): GL ES always does, a desktop context (which the programs ask for) only when told to,
+// and an ES context refuses the request as an unknown enum, whose error is cleared here.
+static void loadGLFunctions() {
+    gladLoadGLES2(reinterpret_cast<GLADloadfunc>(glfwGetProcAddress));
+    const GLenum programPointSize = 0x8642;  // desktop GL's GL_PROGRAM_POINT_SIZE, not in the ES headers
+    glEnable(programPointSize);
+    glGetError();
+}
+
 int openHiddenWindow(const char* caption) {
     if (!startGLFW())
         return -1;
@@ -62,11 +73,12 @@ int openHiddenWindow(const char* caption) {
     if (mainWindow == nullptr)
         return -1;
     glfwMakeContextCurrent(mainWindow);
-    gladLoadGLES2(reinterpret_cast<GLADloadfunc>(glfwGetProcAddress));
+    loadGLFunctions();
     return 1;
 }
 
 int runProgram() {
+    markStartupStage(&startupTimings, "main");
     if (!startGLFW())
         return 1;
     mainWindow = glfwCreateWindow(640, 480, windowCaption, nullptr, nullptr);
@@ -76,8 +88,9 @@ int runProgram() {
     }
     glfwSetKeyCallback(mainWindow, keyCallback);
     glfwMakeContextCurrent(mainWindow);
-    gladLoadGLES2(reinterpret_cast<GLADloadfunc>(glfwGetProcAddress));
+    loadGLFunctions();
     glfwSwapInterval(1);
+    markStartupStage(&startupTimings, "window");
 
     appRootPath = executableFolder();
     logMessage("App path = %s\n", appRootPath.c_str());

@@ -8,6 +8,7 @@
 #include "app/Clock.h"
 #include "app/GLplatform.h"
 #include "app/SceneSubj.h"
+#include "app/StartupTimings.h"
 #include "data/FileLoader.h"
 #include "model/Material.h"
 #include "render/DepthMap.h"
@@ -23,8 +24,20 @@ int frameN = 0;
 uint64_t lastFrameMillis = 0;
 int frameIntervalMillis = 33;
 
+// Draws the first frame with its time told apart from the rest of start-up, then reports start-up.
+static void drawFirstFrame() {
+    {
+        StartupWorkScope firstFrame(workFirstFrame);
+        TheProject::drawFrame();
+    }
+    markStartupStage(&startupTimings, "first-frame");
+    reportStartupWork(&startupTimings);
+}
+
 int TheProject::run() {
     init();
+    if (!exitApp)
+        drawFirstFrame();
     while (!exitApp)
         drawFrame();
     cleanUp();
@@ -46,8 +59,10 @@ int TheProject::init() {
     exitApp = false;
     frameN = 0;
     loadSceneShaders(pProgressBar);
+    markStartupStage(&startupTimings, "programs-built");
     setSceneGLstate();
     initScene(pProgressBar);
+    markStartupStage(&startupTimings, "models-loaded");
     dirToMainLight[0] = -1;
     dirToMainLight[1] = 1;
     dirToMainLight[2] = 0.5f;
@@ -70,12 +85,12 @@ int TheProject::aimMainCamera(float lookAtX, float lookAtY, float lookAtZ) {
     return Camera::focusOnStage(&mainCamera);
 }
 
-// A minimised window reports 0 x 0: dividing by its height would leave the camera undefined,
-// so it keeps its last aspect until the window has a height again.
+// A minimised window reports 0 x 0, a window may be 0 wide or 0 high: an aspect of 0 or one divided
+// by 0 would leave the camera undefined, so it keeps its last aspect until the window has a size again.
 int TheProject::setScreenSize(int width, int height) {
     mainCamera.screenWidth = static_cast<float>(width);
     mainCamera.screenHeight = static_cast<float>(height);
-    if (height <= 0)
+    if (width <= 0 || height <= 0)
         return 1;
     mainCamera.aspectRatio = mainCamera.screenWidth / mainCamera.screenHeight;
     Camera::focusOnStage(&mainCamera);

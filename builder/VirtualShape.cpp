@@ -46,6 +46,36 @@ static void readExtensions(VirtualShape* pVS, const std::string& tag) {
     XMLparser::setFloatValue(&pVS->extB, "extB", tag);
 }
 
+// Logs the first size the tag gives below 0 (the faces come out inside out) and each section count it
+// gives below 1 (no faces). The values stay as read: what the shape then builds is the model's to mend.
+static void logShapeValuesOutOfRange(const VirtualShape& vs, const std::string& tag) {
+    bool whlGiven = XMLparser::varExists("whl", tag);
+    const struct {
+        const char* name;
+        float value;
+    } sizes[] = {{"width", vs.width}, {"height", vs.height}, {"length", vs.length}};
+    for (const auto& size : sizes)
+        if (size.value < 0 && (whlGiven || XMLparser::varExists(size.name, tag))) {
+            logMessage("ERROR in readShapeProps: %s %g is below 0, the faces turn inside out, tag %s\n", size.name,
+                       static_cast<double>(size.value), tag.c_str());
+            break;
+        }
+    const struct {
+        const char* name;
+        int value;
+        bool given;
+    } counts[] = {
+        {"sectR", vs.sectR, XMLparser::varExists("sectR", tag) || XMLparser::varExists("sectR_use", tag)},
+        {"sectX", vs.sectX, XMLparser::varExists("sectX", tag)},
+        {"sectY", vs.sectY, XMLparser::varExists("sectY", tag)},
+        {"sectZ", vs.sectZ, XMLparser::varExists("sectZ", tag)},
+    };
+    for (const auto& count : counts)
+        if (count.value < 1 && count.given)
+            logMessage("ERROR in readShapeProps: %s %d is below 1 and gives no faces, tag %s\n", count.name,
+                       count.value, tag.c_str());
+}
+
 int readShapeProps(VirtualShape* pVS, std::map<std::string, float>* pNumbersMap, const std::string& tag) {
     if (pVS == nullptr)
         return 0;
@@ -66,5 +96,6 @@ int readShapeProps(VirtualShape* pVS, std::map<std::string, float>* pNumbersMap,
     XMLparser::setFloatValue(&pVS->angleFrom, "angleFrom", tag);
     XMLparser::setFloatValue(&pVS->angleTo, "angleTo", tag);
     XMLparser::setCharsValue(pVS->side, sizeof(pVS->side), "side", tag);
+    logShapeValuesOutOfRange(*pVS, tag);
     return 1;
 }

@@ -13,6 +13,11 @@
 #include "app/Diagnostics.h"
 #include "data/TextUtils.h"
 
+// No size, place or factor of a model lies beyond this: the engine's boxes and "select everything"
+// bounds stop at a million, and a larger value read would only overflow in the products made of it.
+static const float maxNumberMagnitude = 1000000;
+// An unclosed tag is quoted in its message up to this many bytes: the rest of the file follows it.
+static const size_t maxQuotedTagBytes = 60;
 static const int GL_REPEAT_CODE = 0x2901;
 static const int GL_CLAMP_TO_EDGE_CODE = 0x812F;
 static const int GL_MIRRORED_REPEAT_CODE = 0x8370;
@@ -31,23 +36,27 @@ static std::vector<size_t> findOpeners(const std::string& text, const std::strin
 }
 
 // Shortens the reversed text from its end through the first closer that starts at least openerLength
-// characters into the (unreversed) text; with no such closer the whole text goes.
-static void cutThroughCloser(std::string& reversedText, size_t openerLength, const std::string& reversedCloser) {
+// characters into the (unreversed) text; with no such closer the whole text goes. 1 cut through a
+// closer, 0 cut to the end.
+static int cutThroughCloser(std::string& reversedText, size_t openerLength, const std::string& reversedCloser) {
     size_t shortest = openerLength + reversedCloser.size();
     size_t closerAt = std::string::npos;
     if (reversedText.size() >= shortest)
         closerAt = reversedText.rfind(reversedCloser, reversedText.size() - shortest);
-    if (closerAt == std::string::npos)
+    if (closerAt == std::string::npos) {
         reversedText.clear();
-    else
-        reversedText.resize(closerAt);
+        return 0;
+    }
+    reversedText.resize(closerAt);
+    return 1;
 }
 
 // Returns the text with every opener..closer comment cut out, from the last opener to the first, exactly
 // as if each were cut in place (so a nested comment goes whole, and a closer formed by an earlier cut
-// counts); a missing closer cuts to the end. The text from the current opener on is kept reversed,
-// so each cut only shortens that buffer and the pass stays linear.
-static std::string cutEnclosedComments(const std::string& text, const std::string& opener, const std::string& closer) {
+// counts); a missing closer cuts to the end, and *pCutToEnd is then set. The text from the current
+// opener on is kept reversed, so each cut only shortens that buffer and the pass stays linear.
+static std::string cutEnclosedComments(const std::string& text, const std::string& opener, const std::string& closer,
+                                       bool* pCutToEnd) {
     std::vector<size_t> openers = findOpeners(text, opener);
     if (openers.empty())
         return text;
@@ -57,7 +66,8 @@ static std::string cutEnclosedComments(const std::string& text, const std::strin
     for (size_t openerN = openers.size(); openerN-- > 0;) {
         size_t segmentStart = openers[openerN];
         reversedTail.append(text.rbegin() + (text.size() - segmentEnd), text.rbegin() + (text.size() - segmentStart));
-        cutThroughCloser(reversedTail, opener.size(), reversedCloser);
+        if (cutThroughCloser(reversedTail, opener.size(), reversedCloser) == 0)
+            *pCutToEnd = true;
         segmentEnd = segmentStart;
     }
     std::string result = text.substr(0, openers.front());
@@ -92,6 +102,20 @@ static std::string readTagName(const std::string& tag) {
     return tag.substr(nameStart, nameEnd - nameStart);
 }
 
+// The position of the first quote that opens a value ("=" and spaces before it) and is not closed
+// within the tag text; npos when every quoted value is closed.
+static size_t findOpenQuote(const std::string& tag) {
+    for (size_t at = tag.find('='); at != std::string::npos; at = tag.find('=', at + 1)) {
+        size_t valueAt = tag.find_first_not_of(' ', at + 1);
+        if (valueAt == std::string::npos || (tag[valueAt] != '"' && tag[valueAt] != '\''))
+            continue;
+        at = tag.find(tag[valueAt], valueAt + 1);
+        if (at == std::string::npos)
+            return valueAt;
+    }
+    return std::string::npos;
+}
+
 // Reads a decimal 32-bit integer from the start of the text. 1 done, 0 no number, -1 out of range.
 static int readInt(int* pValue, const std::string& text) {
     const char* pStart = text.c_str();
@@ -107,7 +131,7 @@ static int readInt(int* pValue, const std::string& text) {
 }
 
 // Reads a decimal number from the start of the text. 1 done, 0 no number (nan and inf words count
-// as none), -1 out of the float range.
+// as none), -1 beyond maxNumberMagnitude.
 static int readFloat(float* pValue, const std::string& text) {
     const char* pStart = text.c_str();
     char* pEnd = nullptr;
@@ -115,8 +139,10 @@ static int readFloat(float* pValue, const std::string& text) {
     float value = std::strtof(pStart, &pEnd);
     if (pEnd == pStart || std::isnan(value))
         return 0;
-    if (std::isinf(value))
-        return errno == ERANGE ? -1 : 0;
+    if (std::isinf(value) && errno != ERANGE)
+        return 0;
+    if (!(std::fabs(value) <= maxNumberMagnitude))
+        return -1;
     *pValue = value;
     return 1;
 }
@@ -125,8 +151,8 @@ static int readFloat(float* pValue, const std::string& text) {
 static void logBadNumber(const char* operation, int readResult, const std::string& name, const std::string& value,
                          const std::string& tag) {
     const char* problem = (readResult == 0) ? "is not a valid number" : "is out of range";
-    logMessage("ERROR in XMLparser::%s, %s=%s %s in %s\n", operation, name.c_str(), value.c_str(), problem,
-               tag.c_str());
+    std::string text = std::string("ERROR in XMLparser::") + operation + ", " + name + "=" + value + " " + problem;
+    logMessageOfKind(std::string(operation) + " " + name + " " + problem, text + " in " + tag + "\n");
 }
 
 // Logs a colour value neither form can read.
@@ -145,12 +171,12 @@ static unsigned int readHexPair(const std::string& value, size_t at) {
     return static_cast<unsigned int>(std::strtoul(value.substr(at, 2).c_str(), nullptr, 16));
 }
 
-// Reads "#rrggbb" or "#rrggbbaa" (six hex digits, eight when the text goes on after the sixth).
-// 1 done, -1 unhandled format (logged).
+// Reads "#rrggbb" or "#rrggbbaa". Alpha is read whenever the text goes on after the sixth digit, as far as
+// it holds hex digits, so "#rrggbba" has the one-digit alpha "a". 1 done, -1 unhandled format (logged).
 static int readHexColor(unsigned int* target, const std::string& value, const std::string& tag) {
     size_t hexEnd = value.find_first_not_of("0123456789abcdefABCDEF", 1);
     size_t digitsN = (hexEnd == std::string::npos ? value.size() : hexEnd) - 1;
-    if (digitsN < 6 || (value.size() > 7 && digitsN < 8)) {
+    if (digitsN < 6 || (value.size() > 7 && digitsN < 7)) {
         logUnhandledColor(tag);
         return -1;
     }
@@ -201,8 +227,22 @@ static std::string parentFolder(const std::string& folder) {
 
 XMLparser::XMLparser(const std::string& filePath)
     : FileLoader(filePath, "rt"), pCurPos(nullptr), tagLength(0), closedTag(false) {
+    replaceNulBytes();
     removeComments();
     pCurPos = pData;
+}
+
+int XMLparser::replaceNulBytes() {
+    int nulsN = 0;
+    for (int i = 0; i < dataSize; i++)
+        if (pData[i] == '\0') {
+            pData[i] = ' ';
+            nulsN++;
+        }
+    if (nulsN == 0)
+        return 0;
+    logMessage("ERROR in XMLparser: %d NUL bytes in file %s, read as spaces\n", nulsN, fullPath.c_str());
+    return 1;
 }
 
 XMLparser::~XMLparser() = default;
@@ -215,9 +255,16 @@ int XMLparser::removeComments() {
     if (pData == nullptr)
         return 0;
     std::string text(pData, static_cast<size_t>(dataSize));
-    text = cutEnclosedComments(text, "/*", "*/");
+    bool blockCutToEnd = false;
+    bool xmlCutToEnd = false;
+    text = cutEnclosedComments(text, "/*", "*/", &blockCutToEnd);
     text = cutLineComments(text);
-    text = cutEnclosedComments(text, "<!--", "-->");
+    text = cutEnclosedComments(text, "<!--", "-->", &xmlCutToEnd);
+    if (blockCutToEnd)
+        logMessage("ERROR in XMLparser::removeComments: /* without */, the rest of file %s is cut\n", fullPath.c_str());
+    if (xmlCutToEnd)
+        logMessage("ERROR in XMLparser::removeComments: <!-- without -->, the rest of file %s is cut\n",
+                   fullPath.c_str());
     if (static_cast<int>(text.size()) == dataSize)
         return 0;
     std::memcpy(pData, text.data(), text.size());
@@ -236,6 +283,8 @@ bool XMLparser::nextTag() {
     char* pClose = static_cast<char*>(std::memchr(pOpen + 1, '>', static_cast<size_t>(pTextEnd - pOpen - 1)));
     if (pClose == nullptr) {
         pCurPos = pOpen + 1;
+        std::string rest(pOpen, std::min(static_cast<size_t>(pTextEnd - pOpen), maxQuotedTagBytes));
+        logMessage("ERROR in XMLparser::nextTag: no > closes the tag %s\n   file %s\n", rest.c_str(), fullPath.c_str());
         return false;
     }
     pCurPos = pClose + 1;
@@ -243,6 +292,10 @@ bool XMLparser::nextTag() {
     tagLength = static_cast<int>(currentTag.size());
     tagName = readTagName(currentTag);
     closedTag = currentTag[tagLength - 2] == '/';
+    // A quote left open takes the rest of the tag into its value, its ">" too: say so.
+    if (findOpenQuote(currentTag) != std::string::npos)
+        logMessage("ERROR in XMLparser::nextTag: quote not closed in tag %s\n   file %s\n", currentTag.c_str(),
+                   fullPath.c_str());
     return true;
 }
 

@@ -8,16 +8,23 @@
 
 class XMLparser : public FileLoader {
 public:
-    // Loads the file (mode "rt") and cuts its comments; the first nextTag starts at the text's start.
+    // Loads the file (mode "rt"), turns its NUL bytes into spaces and cuts its comments; the first nextTag
+    // starts at the text's start.
     explicit XMLparser(const std::string& filePath);
     virtual ~XMLparser();
 
     // Handles the current tag; the base parser does nothing and returns 1.
     virtual int processTag();
 
+    // Turns the NUL bytes of the loaded text into spaces, so that the tags around them read as text.
+    // 1 when there were some (logged once), else 0.
+    int replaceNulBytes();
     // Cuts block, line and XML comments out of the loaded text, in that order. 1 if something was cut, else 0.
+    // A block or XML comment that is never closed cuts the rest of the text, logged.
     int removeComments();
     // Moves to the next tag and fills currentTag, tagLength, tagName and closedTag. false when none is left.
+    // A "<" that no ">" follows ends the tags; a tag whose quoted value is left open is still returned.
+    // Both are logged.
     bool nextTag();
 
     // Returns the position just after the attribute's name in the tag text, -1 when it does not occur.

@@ -308,12 +308,14 @@ int ModelLoader::processTag_mt_adjust() {
     return 1;
 }
 
-// </mt_adjust>  restores the material the open "mt_adjust" saved and drops the adjustment
+// </mt_adjust>  restores the material the innermost open "mt_adjust" saved and drops the adjustment
+// NOTE: it restores even when no adjustment is held any more: an inner "mt_adjust" (self-closing, or
+// closed already) drops the outer one, yet the outer block's material must still come back here.
 int ModelLoader::processTag_mt_adjustClose() {
-    if (pMaterialAdjust == nullptr)
-        return logTagError(__func__, "no open mt_adjust");
     delete pMaterialAdjust;
     pMaterialAdjust = nullptr;
+    if (pModelBuilder->materialsStack.empty())
+        return logTagError(__func__, "no open mt_adjust");
     return restoreSavedMaterial(__func__);
 }
 

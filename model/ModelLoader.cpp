@@ -14,6 +14,7 @@
 #include "app/Diagnostics.h"
 #include "app/Math3D.h"
 #include "app/SceneSubj.h"
+#include "app/StartupTimings.h"
 #include "app/TheProject.h"
 #include "builder/ModelBuilder.h"
 #include "model/GroupTransform.h"
@@ -21,7 +22,8 @@
 #include "render/DrawJob.h"
 #include "render/ProgressBar.h"
 
-// Includes nested deeper than this are refused, so that an include cycle ends.
+// Includes nested deeper than this are refused: a cycle is caught by its path, but one spelled with
+// different paths to the same file ("./a.txt") ends here.
 static const int maxIncludeDepth = 32;
 // Files one model may include in all, nested ones counted: a file that includes itself twice would
 // otherwise be read 2 to the power 32 times before the depth limit ends it.
@@ -193,9 +195,27 @@ int ModelLoader::logTagError(const char* handlerName, const std::string& what) {
 }
 
 int ModelLoader::logTagError(const char* handlerName, const std::string& what, const std::string& tag) {
-    logMessage("ERROR in ModelLoader::%s: %s, tag %s\n   file %s\n", handlerName, what.c_str(), tag.c_str(),
-               fullPath.c_str());
+    std::string kind = std::string(handlerName) + ": " + what;
+    logMessageOfKind(kind, "ERROR in ModelLoader::" + kind + ", tag " + tag + "\n   file " + fullPath + "\n");
     return -1;
+}
+
+int ModelLoader::runTags() {
+    int tagsN = 0;
+    while (nextTag()) {
+        processTag();
+        tagsN++;
+    }
+    if (tagsN == 0 && pData != nullptr)
+        logMessage("ERROR in ModelLoader: no tags in file %s\n", fullPath.c_str());
+    return tagsN;
+}
+
+bool ModelLoader::beingRead(const std::string& path) const {
+    for (const ModelLoader* pLoader = this; pLoader != nullptr; pLoader = pLoader->pIncludingLoader)
+        if (pLoader->fullPath == path)
+            return true;
+    return false;
 }
 
 bool ModelLoader::fileGroupOpen() const {
@@ -248,13 +268,15 @@ int ModelLoader::transformCurrentGroup() {
     return 1;
 }
 
-int ModelLoader::loadModel(std::vector<SceneSubj*>* pSubjs, std::vector<DrawJob*>* pDrawJobs,
+// loadModel without its repeat limit.
+static int loadOrCopyModel(std::vector<SceneSubj*>* pSubjs, std::vector<DrawJob*>* pDrawJobs,
                            std::vector<unsigned int>* pBuffersIds, const std::string& filePath,
                            const std::string& className, ProgressBar* pProgressBar, ModelBuilder* pRootModelBuilder) {
     if (pSubjs == nullptr) {
         logMessage("ERROR in ModelLoader::loadModel: no subject list, file %s not loaded\n", filePath.c_str());
         return -1;
     }
+    StartupWorkScope loading(workModelFiles);
     int srcN = findLoadedModel(pSubjs, filePath, className);
     if (srcN >= 0)
         return copyLoadedModel(pSubjs, srcN, filePath, pProgressBar);
@@ -267,12 +289,22 @@ int ModelLoader::loadModel(std::vector<SceneSubj*>* pSubjs, std::vector<DrawJob*
     }
     {
         ModelLoader loader(pSubjs, pDrawJobs, pBuffersIds, rootN, pRootModelBuilder, nullptr, filePath, pProgressBar);
-        while (loader.nextTag())
-            loader.processTag();
+        loader.runTags();
     }
     pRoot->totalElements = pRoot->totalNativeElements = static_cast<int>(pSubjs->size()) - rootN;
-    mergeBoundingBoxes(&pRoot->gabarit, pDrawJobs, pRoot->djStartN, pRoot->djTotalN);
+    ModelLoader::mergeBoundingBoxes(&pRoot->gabarit, pDrawJobs, pRoot->djStartN, pRoot->djTotalN);
     ProgressBar::nextStep(pProgressBar, "loadModel");
+    return rootN;
+}
+
+int ModelLoader::loadModel(std::vector<SceneSubj*>* pSubjs, std::vector<DrawJob*>* pDrawJobs,
+                           std::vector<unsigned int>* pBuffersIds, const std::string& filePath,
+                           const std::string& className, ProgressBar* pProgressBar, ModelBuilder* pRootModelBuilder) {
+    // A file can make one complaint for each of its tags (a million points past the room for them):
+    // each kind is told once per load, with a count of the rest. Elements load inside this limit.
+    beginRepeatLimit();
+    int rootN = loadOrCopyModel(pSubjs, pDrawJobs, pBuffersIds, filePath, className, pProgressBar, pRootModelBuilder);
+    endRepeatLimit();
     return rootN;
 }
 
@@ -417,14 +449,16 @@ int ModelLoader::processTag_include() {
     std::string path = resolvePath(this, getStringValue("include", currentTag));
     if (path.empty())
         return logTagError(__func__, "no file");
+    if (beingRead(path))
+        return logTagError(__func__, "include cycle: the file is being read already");
     pModelBuilder->lockGroup();
     {
         ModelLoader included(pSubjs, pDrawJobs, pBuffersIds, pModelBuilder->usingSubjN, pRootModelBuilder,
                              pModelBuilder, path, pProgressBar);
+        included.pIncludingLoader = this;
         included.includeDepth = includeDepth + 1;
         included.includedFilesN = includedFilesN + 1;
-        while (included.nextTag())
-            included.processTag();
+        included.runTags();
         includedFilesN = included.includedFilesN;
     }
     transformCurrentGroup();
@@ -502,13 +536,14 @@ int ModelLoader::processTag_line() {
     return 1;
 }
 
-// <p pxyz=.. px=.. dxyz=.. dx=.. r=.. passThrough curve />  a point of the open line, from the previous one
+// <p pxyz=.. px=.. dxyz=.. dx=.. r=.. passThrough curve />  a point of the open line, from the previous one;
+// outside a line, a copy of the last vertex of the model, moved the same way
 int ModelLoader::processTag_p() {
-    if (lineStartsAt < 0)
-        return logTagError(__func__, "no open line");
+    std::vector<Vertex*>& vertices = pModelBuilder->vertices;
+    if (lineStartsAt < 0 && vertices.empty())
+        return logTagError(__func__, "no open line and no vertex before it");
     if (checkVertexRoom(__func__, 1) < 0)
         return -1;
-    std::vector<Vertex*>& vertices = pModelBuilder->vertices;
     int vN = pModelBuilder->addVertex(0, 0, 0, 0, 0, 1);
     Vertex* pV = vertices[vN];
     if (lineStartsAt < vN) {

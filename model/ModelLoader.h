@@ -37,6 +37,8 @@ public:
 
     // Runs the handler of the current tag; an unknown tag is logged and skipped. Returns the handler's result.
     int processTag() override;
+    // Carries out every tag of the file. Returns the number of tags; a file read that holds none is logged.
+    int runTags();
 
     // Loads the model file as a root subject of the class with its elements, or copies the subjects of an
     // earlier load of the same file and class. Returns the root's index in the list.
@@ -116,6 +118,7 @@ public:
     int includeDepth = 0;        // files including this one; 0 for a file loaded by loadModel
     int includedFilesN = 0;      // files the model has included so far, through this file and before it
     int groupsOpenAtStart = 0;   // groups open when this file began: its "/group" and "/line" close no more
+    const ModelLoader* pIncludingLoader = nullptr;  // the loader of the file that includes this one; null for none
 
     // The "mark" tags read but not yet applied: a run of them is applied in one walk over the vertices
     // (applyPendingMarks), before the next other tag and when the loader ends.
@@ -129,6 +132,8 @@ private:
     int logTagError(const char* handlerName, const std::string& what);
     // The same for a tag other than the current one.
     int logTagError(const char* handlerName, const std::string& what, const std::string& tag);
+    // True when the file (a full path) is this loader's or that of a file including it: an include cycle.
+    bool beingRead(const std::string& path) const;
     // True when the current group was opened by this file: the groups open when it began are not its to close.
     bool fileGroupOpen() const;
     // The current material, or null when usingMaterialN names none.

@@ -225,13 +225,16 @@ int DrawJob::drawForSubject(const SubjectDrawState& state, const Material* pMt) 
     Shader* pShader = shaderOrNull(pMt->shaderN);
     if (pShader == nullptr || pShader->GLid < 0)
         return 0;
+    float lineWidth = state.pixelsPerUnit * pMt->lineWidth;
     if (!isTriangleMode(pMt->primitiveType)) {
-        float lineWidth = state.pixelsPerUnit * pMt->lineWidth;
         if (lineWidth < 0.5f)
             return 0;
         glLineWidth(lineWidth);
     }
     glUseProgram(pShader->GLid);
+    // points are as wide as a line of the material would be
+    if (pMt->primitiveType == GL_POINTS)
+        setUniformFloat(pShader->l_uPointSize, lineWidth);
     setUniformMat4(pShader->l_uMVP, state.mMVP);
     if (pShader->l_uMV3x3 >= 0 && state.mMV3x3 != nullptr)
         glUniformMatrix3fv(pShader->l_uMV3x3, 1, GL_FALSE, state.mMV3x3);

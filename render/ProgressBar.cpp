@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/Clock.h"
 #include "app/Diagnostics.h"
 #include "app/GLplatform.h"
+#include "app/StartupTimings.h"
 #include "app/TheProject.h"
 #include "data/FileLoader.h"
 #include "render/DrawJob.h"
@@ -53,7 +55,13 @@ static int writeStepCount(const char* path, int count) {
 }
 
 ProgressBar::ProgressBar(const std::string& fullPath) {
-    copyText(filePath, sizeof(filePath), fullPath);
+    // A path cut to its field would name another file, and the destructor would create it: without the
+    // whole path the bar neither reads nor stores a count.
+    if (copyText(filePath, sizeof(filePath), fullPath) == 0) {
+        filePath[0] = 0;
+        logMessage("ERROR in ProgressBar: step file path longer than %d characters, no count kept: %s\n",
+                   static_cast<int>(sizeof(filePath)) - 1, fullPath.c_str());
+    }
     readStepCount(filePath, &totalSteps);
     stepN = 0;
     djStartN = uiDrawJobN;
@@ -78,6 +86,7 @@ static void setColor(NamedColor* pColor, float r, float g, float b, unsigned int
 }
 
 int ProgressBar::draw() {
+    StartupWorkScope drawing(workProgressBar);
     glClearColor(0.8f, 0.8f, 0.8f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     // A stored count of 1 or less would leave nothing to divide by: the bar is then full at once.
@@ -96,6 +105,7 @@ int ProgressBar::draw() {
     render();
     if (mainWindow != nullptr)
         glfwSwapBuffers(mainWindow);
+    shownAtMillis = getMillis();
     return 1;
 }
 
@@ -103,6 +113,11 @@ int ProgressBar::nextStep(ProgressBar* pBar, const std::string& /*label*/) {
     if (pBar == nullptr)
         return 0;
     pBar->stepN++;
-    pBar->draw();
+    // Every showing costs a frame (and a retrace, on a screen that waits for one), while steps may come
+    // a few milliseconds apart: a step sooner than the frame interval is only counted. Signed, so that
+    // a showing noted ahead of the clock holds the bar back rather than wrapping round.
+    int64_t sinceShownMillis = static_cast<int64_t>(getMillis() - pBar->shownAtMillis);
+    if (sinceShownMillis >= frameIntervalMillis)
+        pBar->draw();
     return 1;
 }

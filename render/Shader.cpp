@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/Diagnostics.h"
+#include "app/StartupTimings.h"
 #include "data/FileLoader.h"
 #include "render/ProgressBar.h"
 #include "data/TextUtils.h"
@@ -62,6 +63,7 @@ static const LocationName locationNames[] = {
     {&Shader::l_uFogColor, "uFogColor", 0},
     {&Shader::l_uDiscardNormalsOut, "uDiscardNormalsOut", 0},
     {&Shader::l_uDepthBias, "uDepthBias", 0},
+    {&Shader::l_uPointSize, "uPointSize", 0},
 };
 
 // One shader group to build from a pair of source files.
@@ -213,8 +215,11 @@ int Shader::loadShadersGroup(Shader* pPrototype, const std::string& shaderType, 
         Shader* pShader = (pPrototype == nullptr) ? new Shader() : pPrototype->newShader();
         shaders.push_back(pShader);
         copyText(pShader->shaderType, sizeof(pShader->shaderType), shaderType);
-        pShader->GLid = buildShaderObjectWithDefines(definesText, vertexSource, fragmentSource);
-        pShader->fillLocations();
+        {
+            StartupWorkScope building(workBuildingPrograms);
+            pShader->GLid = buildShaderObjectWithDefines(definesText, vertexSource, fragmentSource);
+            pShader->fillLocations();
+        }
         ProgressBar::nextStep(pProgressBar, "");
         // The odometer: the last slot turns fastest; the group ends when the first slot wraps.
         int slotN = static_cast<int>(slots.size()) - 1;
@@ -273,6 +278,7 @@ int compileShader(const std::string& headerText, const std::string& sourceText, 
 
 int Shader::buildShaderObjectFromFiles(const std::string& shaderType, const std::string& vertexPath,
                                        const std::string& fragmentPath) {
+    StartupWorkScope building(workBuildingPrograms);
     Shader* pShader = new Shader();
     shaders.push_back(pShader);
     copyText(pShader->shaderType, sizeof(pShader->shaderType), shaderType);

@@ -91,6 +91,7 @@ public:
     int l_uFogColor = 0;
     int l_uDiscardNormalsOut = 0;
     int l_uDepthBias = 0;
+    int l_uPointSize = 0;             // size of points in pixels: GL ES leaves it undefined unless set
 };
 
 // Every shader variant in creation order; a shader's index here is its shaderN. Owns the shaders.

@@ -1,11 +1,14 @@
-// Texture: image decoding with stb_image, the colour key and its edge repair on the CPU, GL texture
-// creation, binding a render target, and the clean-up of all textures at program end.
+// Texture: image decoding with stb_image, the colour key with its edge repair and the mipmap levels on the
+// CPU, GL texture creation, binding a render target, and the clean-up of all textures at program end.
 #include "render/Texture.h"
 
 #include <stb/stb_image.h>  // decoding texture files
 
+#include <algorithm>
+
 #include "app/Diagnostics.h"
 #include "app/GLplatform.h"
+#include "app/StartupTimings.h"
 #include "data/FileLoader.h"
 
 std::vector<Texture*> textures;
@@ -28,6 +31,7 @@ int Texture::loadTexture(const std::string& filePath, unsigned int ckey, int glR
     int texN = getTextureN(fullPath);
     if (texN >= 0)
         return texN;
+    StartupWorkScope loading(workTextures);
     int width = 0;
     int height = 0;
     int channelsInFile = 0;
@@ -41,6 +45,29 @@ int Texture::loadTexture(const std::string& filePath, unsigned int ckey, int glR
     texN = generateTexture(fullPath, width, height, pixels, glRepeatH, glRepeatV);
     stbi_image_free(pixels);
     return texN;
+}
+
+static int isPowerOfTwo(int n) {
+    return n > 0 && (n & (n - 1)) == 0;
+}
+
+// Uploads every level below level 0 of the bound texture, each halved from the one above. 1 done, 0 when
+// a side is no power of two (its levels do not halve evenly: GL must make them).
+// Why not glGenerateMipmap: the software driver draws the levels with a shader it compiles at the first
+// texture, some 80 ms of the start; halving here takes under a millisecond and gives the same texels.
+static int uploadHalvedLevels(const unsigned char* pixels, int width, int height) {
+    if (!isPowerOfTwo(width) || !isPowerOfTwo(height))
+        return 0;
+    std::vector<unsigned char> level(pixels, pixels + static_cast<size_t>(width) * height * 4);
+    std::vector<unsigned char> half;
+    for (int levelN = 1; width > 1 || height > 1; levelN++) {
+        Texture::halveImage(level.data(), width, height, &half);
+        width = std::max(1, width / 2);
+        height = std::max(1, height / 2);
+        glTexImage2D(GL_TEXTURE_2D, levelN, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, half.data());
+        level.swap(half);
+    }
+    return 1;
 }
 
 int Texture::generateTexture(const std::string& source, int width, int height, const unsigned char* pixels,
@@ -65,7 +92,8 @@ int Texture::generateTexture(const std::string& source, int width, int height, c
     if (pixels != nullptr) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-        glGenerateMipmap(GL_TEXTURE_2D);
+        if (uploadHalvedLevels(pixels, width, height) == 0)
+            glGenerateMipmap(GL_TEXTURE_2D);
     } else {
         glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, width, height);
     }
@@ -127,6 +155,35 @@ int Texture::applyCkey(unsigned char* pixels, int width, int height, unsigned in
         for (int x = 0; x < width; x++)
             if (source[(static_cast<size_t>(y) * width + x) * 4 + 3] == 0)
                 repairPixel(pixels, source, width, height, x, y);
+    return 1;
+}
+
+// The average of two channel values, rounded up.
+static unsigned char averageUp(int a, int b) {
+    return static_cast<unsigned char>((a + b + 1) >> 1);
+}
+
+int Texture::halveImage(const unsigned char* pixels, int width, int height, std::vector<unsigned char>* pHalf) {
+    pHalf->clear();
+    if (width <= 0 || height <= 0 || (width > 1 && width % 2 != 0) || (height > 1 && height % 2 != 0))
+        return -1;
+    int halfWidth = std::max(1, width / 2);
+    int halfHeight = std::max(1, height / 2);
+    int stepX = width > 1 ? 1 : 0;  // the neighbour across: none on a side of 1
+    int stepY = height > 1 ? 1 : 0;
+    pHalf->resize(static_cast<size_t>(halfWidth) * halfHeight * 4);
+    for (int y = 0; y < halfHeight; y++) {
+        const unsigned char* row0 = pixels + static_cast<size_t>(y * (stepY + 1)) * width * 4;
+        const unsigned char* row1 = row0 + static_cast<size_t>(stepY) * width * 4;
+        for (int x = 0; x < halfWidth; x++) {
+            size_t left = static_cast<size_t>(x * (stepX + 1)) * 4;
+            size_t right = left + static_cast<size_t>(stepX) * 4;
+            unsigned char* target = &(*pHalf)[(static_cast<size_t>(y) * halfWidth + x) * 4];
+            for (int channelN = 0; channelN < 4; channelN++)
+                target[channelN] = averageUp(averageUp(row0[left + channelN], row0[right + channelN]),
+                                             averageUp(row1[left + channelN], row1[right + channelN]));
+        }
+    }
     return 1;
 }
 

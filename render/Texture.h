@@ -27,6 +27,10 @@ public:
     // Turns the pixels equal to the colour key transparent and gives every transparent pixel the colour of
     // its opaque neighbours. 1 if pixels were keyed, 0 if none (or no key, no image).
     static int applyCkey(unsigned char* pixels, int width, int height, unsigned int ckey);
+    // The next mipmap level of an RGBA image whose sides are even or 1: each two neighbours of a row are
+    // averaged rounding up, then each two such rows the same way, as the GL driver's own mipmap generation
+    // does; a side of 1 stays 1. Returns 1, or -1 (the half left empty) for a side that is neither.
+    static int halveImage(const unsigned char* pixels, int width, int height, std::vector<unsigned char>* pHalf);
     // Binds the texture's framebuffer with the texture as its colour and sets the viewport to its size.
     // 1 done, -1 when the texture is not renderable or the framebuffer is incomplete (logged).
     static int setRenderToTexture(Texture* pTexture);

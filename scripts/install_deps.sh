@@ -12,6 +12,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth          # a display for tests and screenshots on headless machines
   libx11-dev libxtst-dev   # the test driver finds windows, presses keys, grabs the screen
+  valgrind            # callgrind profiles the start (scripts/startup_times.sh --callgrind)
+  clang libclang-rt-dev    # the fuzz targets: libFuzzer and the sanitizers' runtimes (scripts/fuzz.sh)
+  llvm                     # llvm-profdata and llvm-cov, for the fuzz corpus's coverage
 )
 
 missing=()

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the shipped models' texture images: the pack's printed decals and the 1929 car's badge and
-number plates. Everything is drawn here from circles, rings and strokes (the lettering from a stroke
+"""Draws the shipped models' texture images: the pack's printed decals, the 1929 car's badge and
+number plates, and the ribbed chrome of the 1935 car's flexible exhaust pipes. Everything is drawn here from circles, rings and strokes (the lettering from a stroke
 font defined below), so the images are the project's own; the PNG files land under dt/ and are kept in
 the repository beside this script. Run it again after changing a drawing: scripts/make_textures.py
 
@@ -233,6 +233,30 @@ def car_plates():
     canvas.save(os.path.join(ROOT, "dt/models/cars/998_1929_deusenberg_j/plates01.png"))
 
 
+def ribbed_chrome():
+    """dt/models/cars/999_1935_deusenberg_ssj/flexpipe01.png, 32 x 64: the ribs of a flexible chrome pipe,
+    eight across the image's height and the same all along its width, so that u (round the pipe) changes
+    nothing. Each rib is a bright crest shading down into a narrow dark groove. The crests fill most of
+    a rib, so that far away, where the ribs blur together, the pipe keeps the brightness of the car's
+    chrome. A rib is symmetric about its groove and the image holds whole ribs: repeated mirrored, as
+    textures are by default, it runs on without a seam."""
+    ribs_n = 8
+    canvas = Canvas(32, 64)
+    rib_height = canvas.height / ribs_n
+    crest = (236, 239, 245)
+    groove = (58, 62, 70)
+    for y in range(canvas.height):
+        # distance of the row's middle from the nearest groove, 0 at a groove and 1 at a crest
+        phase = ((y + 0.5) % rib_height) / rib_height
+        depth = abs(phase - 0.5) * 2
+        shade = min(1.0, depth / 0.6) ** 0.7
+        color = tuple(round(g + (c - g) * shade) for c, g in zip(crest, groove)) + (255,)
+        for x in range(canvas.width):
+            canvas.pixels[y * canvas.width + x] = list(color)
+    canvas.save(os.path.join(ROOT, "dt/models/cars/999_1935_deusenberg_ssj/flexpipe01.png"))
+
+
 if __name__ == "__main__":
     pack_decals()
     car_plates()
+    ribbed_chrome()

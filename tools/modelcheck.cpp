@@ -1,6 +1,8 @@
 // modelcheck: loads model files the way the programs do, prints every message the loads log, and then
 // what each file built: its subjects, its draw jobs and the size of its mesh before and after identical
 // vertices were merged, so that a model author (or a test) can check a shape without looking at it.
+// Within one load a kind of message is printed once, then "N more messages like: ..." at the load's
+// end; control characters of the files quoted come escaped (\x1b), so a file cannot drive the terminal.
 //   modelcheck [--root FOLDER] DATA_PATH...
 // Data paths resolve against this tool's folder, as they do for the programs beside it; with --root they
 // resolve against FOLDER (the source tree, say, or a test's own folder). Either must hold dt/shaders/.

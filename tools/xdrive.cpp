@@ -2,6 +2,8 @@
 //   xdrive wait PID SECONDS     exits 0 once the process shows a window
 //   xdrive shot PID FILE.png    saves what the window shows
 //   xdrive escape PID           presses Escape in the window
+#include <X11/Xlib.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,16 +11,8 @@
 
 #include "tools/XDriver.h"
 
-int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: xdrive wait PID SECONDS | shot PID FILE.png | escape PID\n");
-        return 2;
-    }
-    Display* pDisplay = openDriverDisplay();
-    if (pDisplay == nullptr) {
-        std::fprintf(stderr, "xdrive: no display\n");
-        return 1;
-    }
+// Carries out the command on the display. The exit code: 0 done, 1 failed (said on stderr).
+static int runCommand(Display* pDisplay, int argc, char** argv) {
     std::string command = argv[1];
     pid_t pid = static_cast<pid_t>(std::atol(argv[2]));
     int waitMillis = (command == "wait" && argc > 3) ? std::atoi(argv[3]) * 1000 : 2000;
@@ -33,4 +27,19 @@ int main(int argc, char** argv) {
     else if (command == "escape")
         result = pressEscape(pDisplay, window);
     return result == 1 ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: xdrive wait PID SECONDS | shot PID FILE.png | escape PID\n");
+        return 2;
+    }
+    Display* pDisplay = openDriverDisplay();
+    if (pDisplay == nullptr) {
+        std::fprintf(stderr, "xdrive: no display\n");
+        return 1;
+    }
+    int exitCode = runCommand(pDisplay, argc, argv);
+    XCloseDisplay(pDisplay);
+    return exitCode;
 }

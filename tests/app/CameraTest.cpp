@@ -212,3 +212,40 @@ TEST(CameraViewProjection, stageWiderThanTheDistanceGivesNearZero) {
         EXPECT_NEAR(ndc[2], 1, 1e-6) << "depth " << depth;
     }
 }
+
+// A window of no width gives an aspect of 0, a stage of no size no distance at all: either would fill
+// the matrices with NaN, so the camera keeps the placement it had.
+TEST(CameraFocusOnStage, noWidthOrNoStageKeepsTheLastPlacement) {
+    struct Case {
+        const char* name;
+        float aspectRatio;
+        float stageWidth;
+        float stageHeight;
+        float viewAngle;
+    };
+    const Case cases[] = {
+        {"window of no width", 0, 85, 55, 20},
+        {"negative aspect", -1, 85, 55, 20},
+        {"NaN aspect", std::nanf(""), 85, 55, 20},
+        {"stage of no size", 640.0f / 480, 0, 0, 20},
+        {"stage of no size, parallel", 640.0f / 480, 0, 0, 0},
+        {"infinite stage", 640.0f / 480, INFINITY, 55, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Camera camera;
+        placeLikeTheScene(&camera, 640, 480);
+        ASSERT_EQ(Camera::focusOnStage(&camera), 1);
+        Camera before = camera;
+        camera.aspectRatio = c.aspectRatio;
+        camera.stageSize[0] = c.stageWidth;
+        camera.stageSize[1] = c.stageHeight;
+        camera.viewAngle = c.viewAngle;
+        EXPECT_EQ(Camera::focusOnStage(&camera), -1);
+        EXPECT_EQ(camera.focusDistance, before.focusDistance);
+        for (int i = 0; i < 3; i++)
+            EXPECT_EQ(camera.ownCoords.pos[i], before.ownCoords.pos[i]);
+        for (int i = 0; i < 16; i++)
+            EXPECT_EQ(camera.mViewProjection[i], before.mViewProjection[i]) << "element " << i;
+    }
+}

@@ -28,3 +28,81 @@ TEST(Diagnostics, withoutSinkMessagesAreDiscarded) {
     logMessage("nobody listens %d\n", 1);
     EXPECT_EQ(setLogSink(previous), nullptr);
 }
+
+TEST(Diagnostics, controlCharactersAndBrokenUtf8AreEscaped) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string escaped;
+    };
+    const Case cases[] = {
+        {"escape sequence", "<a \x1b[2J\x1b]0;title\x07/>", "<a \\x1b[2J\\x1b]0;title\\x07/>"},
+        {"carriage return, backspace, delete", "a\rb\bc\x7f", "a\\x0db\\x08c\\x7f"},
+        {"line ends and tabs stay", "tag\n\tfile\n", "tag\n\tfile\n"},
+        {"printable UTF-8 stays", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x9a\x97",
+         "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x9a\x97"},
+        {"C1 control, as UTF-8 and as a lone byte", "\xc2\x9b" "2J \x9b" "2J", "\\xc2\\x9b2J \\x9b2J"},
+        {"sequence cut short at the end", "x\xe2\x82", "x\\xe2\\x82"},
+        {"overlong slash and a surrogate", "\xc0\xaf \xed\xa0\x80", "\\xc0\\xaf \\xed\\xa0\\x80"},
+        {"code point past U+10FFFF", "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(escapeControls(c.text), c.escaped);
+    }
+}
+
+TEST(Diagnostics, sinkReceivesTheMessageEscaped) {
+    LogCapture capture;
+    logMessage("ERROR in X: tag %s\n", "<wheel \x1b[31mred\x1b[0m/>");
+    EXPECT_EQ(capture.text(), "ERROR in X: tag <wheel \\x1b[31mred\\x1b[0m/>\n");
+}
+
+TEST(Diagnostics, repeatLimitPassesEachKindOnceThenCountsTheRest) {
+    LogCapture capture;
+    beginRepeatLimit();
+    for (int i = 0; i < 3; i++)
+        logMessage("ERROR in A: unhandled tag <w%d/>\n   file a.txt\n", i);
+    logMessage("ERROR in B: %s\n", "other");
+    // kinds that differ in their digits only are one kind; the first message stays exact
+    logMessageOfKind("ring: no room for 3 more vertices",
+                     "ERROR in ring: no room for 3 more vertices, tag <ring sectR=2/>\n");
+    logMessageOfKind("ring: no room for 12 more vertices", "ERROR in ring: no room, tag <ring sectR=11/>\n");
+    logMessageOfKind("p: no open line", "ERROR in p: no open line, tag <p/>\n");
+    endRepeatLimit();
+    EXPECT_EQ(capture.text(),
+              "ERROR in A: unhandled tag <w0/>\n   file a.txt\n"
+              "ERROR in B: other\n"
+              "ERROR in ring: no room for 3 more vertices, tag <ring sectR=2/>\n"
+              "ERROR in p: no open line, tag <p/>\n"
+              "2 more messages like: ERROR in A: unhandled tag <w0/>\n"
+              "1 more messages like: ERROR in ring: no room for 3 more vertices, tag <ring sectR=2/>\n");
+    capture.messages.clear();
+    logMessage("ERROR in A: unhandled tag <w%d/>\n   file a.txt\n", 9);  // the limit is closed: it passes
+    EXPECT_EQ(capture.text(), "ERROR in A: unhandled tag <w9/>\n   file a.txt\n");
+}
+
+TEST(Diagnostics, nestedRepeatLimitsCountUntilTheOutermostCloses) {
+    LogCapture capture;
+    beginRepeatLimit();
+    logMessage("ERROR in A %d\n", 1);
+    beginRepeatLimit();  // a model loaded by a tag of the outer one
+    logMessage("ERROR in A %d\n", 2);
+    endRepeatLimit();
+    logMessage("ERROR in A %d\n", 3);
+    EXPECT_EQ(capture.text(), "ERROR in A 1\n");
+    endRepeatLimit();
+    EXPECT_EQ(capture.text(), "ERROR in A 1\n2 more messages like: ERROR in A 1\n");
+}
+
+TEST(Diagnostics, countOfARepeatedLongMessageQuotesItsStartWithoutCuttingACharacter) {
+    LogCapture capture;
+    std::string longTag = "<" + std::string(198, 'x') + "\xc3\xa9" + std::string(3000, 'y') + "/>";
+    beginRepeatLimit();
+    logMessage("%s\n", longTag.c_str());
+    logMessage("%s\n", longTag.c_str());
+    endRepeatLimit();
+    ASSERT_EQ(capture.messages.size(), 2u);
+    EXPECT_EQ(capture.messages[0], longTag + "\n");
+    EXPECT_EQ(capture.messages[1], "1 more messages like: <" + std::string(198, 'x') + "...\n");
+}

@@ -305,6 +305,27 @@ TEST(NormalizeVector3, makesUnitLengthAndLeavesZeroAlone) {
     expectVector3Near(zero, 0, 0, 0, 0);
 }
 
+// The squared length of these leaves the float range (below or above), yet each has a direction.
+TEST(NormalizeVector3, makesUnitLengthAtTheEndsOfTheFloatRange) {
+    struct Case {
+        float v[3];
+        float unit[3];
+    };
+    const Case cases[] = {
+        {{1e-30f, 0, 0}, {1, 0, 0}},
+        {{0, std::ldexp(-3.0f, -140), std::ldexp(4.0f, -140)}, {0, -0.6f, 0.8f}},  // subnormal
+        {{1.4e-45f, 1.4e-45f, 0}, {0.707107f, 0.707107f, 0}},
+        {{0, 3e30f, -4e30f}, {0, 0.6f, -0.8f}},
+        {{3e38f, 3e38f, 3e38f}, {0.57735f, 0.57735f, 0.57735f}},
+    };
+    for (const Case& c : cases) {
+        float v[3] = {c.v[0], c.v[1], c.v[2]};
+        SCOPED_TRACE(::testing::Message() << v[0] << "," << v[1] << "," << v[2]);
+        EXPECT_EQ(normalizeVector3(v), 1);
+        expectVector3Near(v, c.unit[0], c.unit[1], c.unit[2], 1e-5);
+    }
+}
+
 TEST(CosAngleBetween, ignoresLengths) {
     struct Case {
         float a[3];

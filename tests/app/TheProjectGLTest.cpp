@@ -59,15 +59,20 @@ TEST_F(TheProjectGL, resizedWindowIsFollowed) {
     EXPECT_NEAR(mainCamera.focusDistance, 241.03f, 0.01f);
 }
 
-TEST_F(TheProjectGL, zeroHeightKeepsCameraSound) {
-    TheProject::setScreenSize(640, 480);
-    float focusDistance = mainCamera.focusDistance;
-    TheProject::setScreenSize(0, 0);
-    EXPECT_EQ(mainCamera.screenHeight, 0.0f);
-    EXPECT_FLOAT_EQ(mainCamera.aspectRatio, 640.0f / 480.0f);
-    EXPECT_EQ(mainCamera.focusDistance, focusDistance);
-    for (float element : mainCamera.mViewProjection)
-        EXPECT_TRUE(std::isfinite(element));
+TEST_F(TheProjectGL, windowOfNoSizeKeepsCameraSound) {
+    const int sizes[][2] = {{0, 0}, {0, 480}, {640, 0}, {-5, 480}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(testing::Message() << "window " << size[0] << "x" << size[1]);
+        TheProject::setScreenSize(640, 480);
+        float focusDistance = mainCamera.focusDistance;
+        TheProject::setScreenSize(size[0], size[1]);
+        EXPECT_EQ(mainCamera.screenWidth, static_cast<float>(size[0]));
+        EXPECT_EQ(mainCamera.screenHeight, static_cast<float>(size[1]));
+        EXPECT_FLOAT_EQ(mainCamera.aspectRatio, 640.0f / 480.0f);
+        EXPECT_EQ(mainCamera.focusDistance, focusDistance);
+        for (float element : mainCamera.mViewProjection)
+            EXPECT_TRUE(std::isfinite(element));
+    }
     TheProject::setScreenSize(640, 480);
     EXPECT_EQ(mainCamera.screenHeight, 480.0f);
 }

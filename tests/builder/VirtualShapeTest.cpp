@@ -1,5 +1,6 @@
 // VirtualShapeTest: reading a shape's attributes from a tag: the order in which later attributes win,
-// fields a tag does not name, texts cut to their fields, and numbers named through the name map.
+// fields a tag does not name, sizes and counts out of range, texts cut to their fields, and numbers
+// named through the name map.
 #include "builder/VirtualShape.h"
 #include "model/ModelLoader.h"
 
@@ -73,6 +74,34 @@ TEST(VirtualShapeProps, fieldsTheTagDoesNotNameKeepTheirValues) {
     EXPECT_EQ(vs.sectR, 8);
     EXPECT_FLOAT_EQ(vs.angleFrom, 10);
     EXPECT_FLOAT_EQ(vs.angleTo, 180);
+}
+
+TEST(VirtualShapeProps, negativeSizesAndCountsBelowOneAreLoggedAndKept) {
+    struct Case {
+        const char* tag;
+        std::string message;  // without its ", tag ..." end
+        float width;
+        int sectR;
+    };
+    const Case cases[] = {
+        {"<vs whl=-2 />", "width -2 is below 0, the faces turn inside out", -2, 1},
+        {"<vs whl=2,-1,1 length=-3 />", "height -1 is below 0, the faces turn inside out", 2, 1},
+        {"<vs=cylinder whl=1 sectR=-3 />", "sectR -3 is below 1 and gives no faces", 1, -3},
+        {"<vs=cylinder whl=1 sectR_use=none />", "sectR 0 is below 1 and gives no faces", 1, 0},
+        {"<vs whl=1 sectX=0 />", "sectX 0 is below 1 and gives no faces", 1, 1},
+        {"<vs whl=0 sectX=1 sectY=1 sectZ=1 />", "", 0, 1},
+    };
+    std::map<std::string, float> numbers = {{"none", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        VirtualShape vs;
+        LogCapture log;
+        readShapeProps(&vs, &numbers, c.tag);
+        std::string expected = "ERROR in readShapeProps: " + c.message + ", tag " + c.tag + "\n";
+        EXPECT_EQ(log.text(), c.message.empty() ? "" : expected);
+        EXPECT_FLOAT_EQ(vs.width, c.width);
+        EXPECT_EQ(vs.sectR, c.sectR);
+    }
 }
 
 TEST(VirtualShapeProps, textsAreCutToTheirFields) {

@@ -177,6 +177,45 @@ TEST(XMLparserTest, lineCommentHidesOneTagAndBlockCommentsHideTheirTags) {
     EXPECT_EQ(ParsedText("<!-- <x/> --> <y/>").tags(), std::vector<std::string>{"<y/>"});
 }
 
+struct BrokenTextCase {
+    const char* name;
+    std::string text;
+    std::vector<std::string> tags;
+    std::string message;  // what the parser logs, "%F" standing for the file's full path
+};
+
+TEST(XMLparserTest, unclosedTagsQuotesAndCommentsAndNulBytesAreLogged) {
+    const std::string longTag = "<b " + std::string(100, 'x');
+    const BrokenTextCase cases[] = {
+        {"tag without >", "<a/>\n<b x=1", {"<a/>"},
+         "ERROR in XMLparser::nextTag: no > closes the tag <b x=1\n   file %F\n"},
+        {"tag without > quoted up to 60 bytes", "<a/>" + longTag, {"<a/>"},
+         "ERROR in XMLparser::nextTag: no > closes the tag " + longTag.substr(0, 60) + "\n   file %F\n"},
+        {"quote not closed", "<a v=\"1,2 />\n<b/>", {"<a v=\"1,2 />", "<b/>"},
+         "ERROR in XMLparser::nextTag: quote not closed in tag <a v=\"1,2 />\n   file %F\n"},
+        {"apostrophe inside an unquoted value", "<a name=Bob's/>", {"<a name=Bob's/>"}, ""},
+        {"quoted values holding = and the other quote", "<a p=\"x='1\" q = 'y=\"'/>",
+         {"<a p=\"x='1\" q = 'y=\"'/>"}, ""},
+        {"block comment not closed", "<a/>/* <b/>", {"<a/>"},
+         "ERROR in XMLparser::removeComments: /* without */, the rest of file %F is cut\n"},
+        {"XML comment not closed", "<a/><!-- <b/>", {"<a/>"},
+         "ERROR in XMLparser::removeComments: <!-- without -->, the rest of file %F is cut\n"},
+        {"NUL bytes", std::string("<a/>\0<b x=1\0y=2/>", 17), {"<a/>", "<b x=1 y=2/>"},
+         "ERROR in XMLparser: 2 NUL bytes in file %F, read as spaces\n"},
+    };
+    for (const BrokenTextCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture capture;
+        ParsedText parsed(c.text);
+        EXPECT_EQ(parsed.tags(), c.tags);
+        std::string message = c.message;
+        size_t fileAt = message.find("%F");
+        if (fileAt != std::string::npos)
+            message.replace(fileAt, 2, parsed.root.rootPath + MODEL_PATH);
+        EXPECT_EQ(capture.text(), message);
+    }
+}
+
 // Cuts the comments the slow way, one cut at a time in place, in the order the parser promises.
 static std::string cutOneByOne(std::string text) {
     const std::pair<std::string, std::string> enclosedKinds[] = {{"/*", "*/"}, {"<!--", "-->"}};
@@ -384,6 +423,9 @@ TEST(XMLparserTest, floatValuesAreReadOrRejectedWithAMessage) {
         {"<t f=3.25xyz>", true, 3.25f, ""},
         {"<t f=' 4'>", true, 4.0f, ""},
         {"<t f=1e-50>", true, 0.0f, ""},
+        {"<t f=-1e6>", true, -1000000.0f, ""},
+        {"<t f=1000000.5>", false, untouched, "f=1000000.5 is out of range"},
+        {"<t f=1e30>", false, untouched, "f=1e30 is out of range"},
         {"<t f=abc>", false, untouched, "f=abc is not a valid number"},
         {"<t f>", false, untouched, "f= is not a valid number"},
         {"<t f=nan>", false, untouched, "f=nan is not a valid number"},
@@ -473,8 +515,10 @@ TEST(XMLparserTest, colorsPackRedLowestAndAlphaHighest) {
         {"1,2,3abc", 1, 0xFF030201u, ""},
         {"#fff", -1, untouched, "unhandled"},
         {"#ff00zz", -1, untouched, "unhandled"},
-        {"#ff00008", -1, untouched, "unhandled"},
+        {"#ff0000f", 1, 0x0F0000FFu, ""},
+        {"#ff00008z", 1, 0x080000FFu, ""},
         {"#ff0000x", -1, untouched, "unhandled"},
+        {"#ff0000zz", -1, untouched, "unhandled"},
         {"#-1ff00", -1, untouched, "unhandled"},
         {"#", -1, untouched, "unhandled"},
         {"red", -1, untouched, "unhandled"},
@@ -554,6 +598,8 @@ TEST(XMLparserTest, resolvePathStartsFromTheFileFolder) {
         {"../wheel.txt", r + "/dt/models/cars/wheel.txt"},
         {"../../x.txt", r + "/dt/models/x.txt"},
         {"..", r + "/dt/models/cars/"},
+        {"..x.txt", r + "/dt/models/cars/a/..x.txt"},
+        {"../..x/w.png", r + "/dt/models/cars/..x/w.png"},
         {"tex/w.png", r + "/dt/models/cars/a/tex/w.png"},
         {"/dt/shaders/phong_v.txt", r + "/dt/shaders/phong_v.txt"},
         {"", ""},

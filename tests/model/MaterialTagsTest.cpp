@@ -279,6 +279,36 @@ TEST_F(MaterialTagsTest, secondMtAdjustReplacesTheOpenOne) {
     EXPECT_EQ(current().uAlphaFactor, 0.5f);
 }
 
+// An inner "mt_adjust" drops the outer adjustment, but the outer closer must still bring back the
+// material from before the outer block. Each ring records the material current where it stands.
+TEST_F(MaterialTagsTest, outerMtAdjustCloserRestoresTheMaterialBeforeItsBlock) {
+    struct Case {
+        const char* innerTags;
+        const char* innerTag;
+        int innerMaterialN;
+    };
+    const Case cases[] = {
+        {"<mt_adjust uAmbient=0.1/>\n", "<mt_adjust uAmbient=0.1/>", 2},
+        {"<mt_adjust uAmbient=0.1>\n</mt_adjust>\n", "<mt_adjust uAmbient=0.1>", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.innerTags);
+        ModelBuilder caseBuilder;
+        caseBuilder.lockGroup();
+        LogCapture caseLog;
+        root.writeFile(modelPath, std::string("<mt_type=phong uColor=#ff0000/>\n<mt_adjust uAlphaFactor=0.5>\n") +
+                                      c.innerTags + "<ring whl=2/>\n</mt_adjust>\n<ring whl=2/>\n");
+        runModelFile(&caseBuilder, modelPath);
+        EXPECT_EQ(caseLog.text(), std::string("ERROR in ModelLoader::processTag ") + c.innerTag +
+                                      ", pMaterialAdjust is still busy. File: " + root.rootPath + modelPath + "\n");
+        ASSERT_EQ(caseBuilder.vertices.size(), 4u);
+        EXPECT_EQ(caseBuilder.vertices[0]->materialN, c.innerMaterialN);
+        EXPECT_EQ(caseBuilder.vertices[2]->materialN, 0);
+        EXPECT_EQ(caseBuilder.usingMaterialN, 0);
+        EXPECT_TRUE(caseBuilder.materialsStack.empty());
+    }
+}
+
 TEST_F(MaterialTagsTest, mtAdjustMisusesAreSkipped) {
     struct Case {
         const char* text;

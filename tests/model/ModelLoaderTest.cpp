@@ -77,15 +77,17 @@ TEST_F(ModelLoaderTest, includedFileIsPlacedInAGroupOfItsOwnAndLeavesItsMaterial
     EXPECT_EQ(builder.pCurGroup, pRootGroup);
 }
 
-TEST_F(ModelLoaderTest, includeCycleStopsAt32Levels) {
+TEST_F(ModelLoaderTest, includeCycleIsRefusedAtTheTagThatClosesIt) {
     struct Cycle {
         const char* name;
         const char* bText;  // what b.txt holds; a.txt includes the file named in aInclude
         const char* aInclude;
+        const char* closingFile;  // the file whose include tag would read a file being read
+        size_t verticesN;         // a ring of two points in each file read
     };
     const Cycle cycles[] = {
-        {"file includes itself", "", "a.txt"},
-        {"two files include each other", "<ring whl=2/>\n<include=\"a.txt\"/>\n", "b.txt"},
+        {"file includes itself", "", "a.txt", modelPath, 2},
+        {"two files include each other", "<ring whl=2/>\n<include=\"a.txt\"/>\n", "b.txt", "/dt/models/x/b.txt", 4},
     };
     for (const Cycle& cycle : cycles) {
         SCOPED_TRACE(cycle.name);
@@ -95,12 +97,35 @@ TEST_F(ModelLoaderTest, includeCycleStopsAt32Levels) {
         root.writeFile("/dt/models/x/b.txt", cycle.bText);
         std::string includeTag = std::string("<include=\"") + cycle.aInclude + "\"/>";
         load(modelPath, "<ring whl=2/>\n" + includeTag + "\n", 0, &cycleBuilder);
-        // 33 files read (depth 0 to 32), the last of them a.txt, each with a ring of two points
-        EXPECT_EQ(cycleBuilder.vertices.size(), 66u);
-        EXPECT_EQ(cycleLog.text(),
-                  skipped("processTag_include", "includes nested deeper than 32", includeTag));
+        EXPECT_EQ(cycleBuilder.vertices.size(), cycle.verticesN);
+        EXPECT_EQ(cycleLog.text(), skipped("processTag_include", "include cycle: the file is being read already",
+                                           "<include=\"a.txt\"/>", cycle.closingFile));
         EXPECT_EQ(cycleBuilder.groupsStack.size(), 0u);
     }
+}
+
+// Writes the chain of files c0.txt to c<lastN>.txt, each with a ring of two points, each including the
+// next one (twice when twice is set). Returns the include tag that names c0.txt.
+std::string writeIncludeChain(const TempAppRoot& root, int lastN, bool twice) {
+    for (int n = 0; n <= lastN; n++) {
+        std::string next = "<include=\"c" + std::to_string(n + 1) + ".txt\"/>\n";
+        std::string text = "<ring whl=2/>\n";
+        if (n < lastN)
+            text += twice ? next + next : next;
+        root.writeFile("/dt/models/x/c" + std::to_string(n) + ".txt", text);
+    }
+    return "<include=\"c0.txt\"/>";
+}
+
+TEST_F(ModelLoaderTest, includesNestedDeeperThan32AreRefused) {
+    writeIncludeChain(root, 40, false);
+    load("<ring whl=2/>\n<include=\"c0.txt\"/>\n");
+    // 33 files read (depth 0 to 32): this one and c0.txt to c31.txt
+    EXPECT_EQ(builder.vertices.size(), 66u);
+    EXPECT_EQ(log.text(), skipped("processTag_include", "includes nested deeper than 32", "<include=\"c32.txt\"/>",
+                                  "/dt/models/x/c31.txt"));
+    EXPECT_EQ(builder.pCurGroup, pRootGroup);
+    EXPECT_TRUE(builder.groupsStack.empty());
 }
 
 TEST_F(ModelLoaderTest, includesStopAfter256FilesInAModel) {
@@ -118,17 +143,18 @@ TEST_F(ModelLoaderTest, includesStopAfter256FilesInAModel) {
     EXPECT_EQ(builder.pCurGroup, pRootGroup);
 }
 
-TEST_F(ModelLoaderTest, fileIncludingItselfTwiceEndsAfter256Files) {
+TEST_F(ModelLoaderTest, treeOfIncludesEndsAfter256Files) {
     // Without a limit on the files in all, this tree of includes would be read 2 to the power 32 times.
-    const std::string selfTag = "<include=\"a.txt\"/>";
-    load("<ring whl=2/>\n" + selfTag + "\n" + selfTag + "\n");
+    std::string firstTag = writeIncludeChain(root, 40, true);
+    load("<ring whl=2/>\n" + firstTag + "\n");
     EXPECT_EQ(builder.vertices.size(), 257u * 2u);  // this file and the 256 it included
-    const std::string tooDeep = skipped("processTag_include", "includes nested deeper than 32", selfTag);
-    const std::string tooMany = skipped("processTag_include", "more than 256 files included", selfTag);
+    const char* const tooDeep = "includes nested deeper than 32";
+    const char* const tooMany = "more than 256 files included";
     ASSERT_FALSE(log.messages.empty());
     for (const std::string& message : log.messages)
-        EXPECT_TRUE(message == tooDeep || message == tooMany) << message;
-    EXPECT_EQ(log.messages.back(), tooMany);
+        EXPECT_TRUE(message.find(tooDeep) != std::string::npos || message.find(tooMany) != std::string::npos)
+            << message;
+    EXPECT_NE(log.messages.back().find(tooMany), std::string::npos);
     EXPECT_EQ(builder.pCurGroup, pRootGroup);
     EXPECT_TRUE(builder.groupsStack.empty());
 }
@@ -369,10 +395,48 @@ TEST_F(ModelLoaderTest, pointCopiesThePreviousPointOfItsLineButNotItsCurve) {
     expectPosition(5, 4, 2, 0);
 }
 
-TEST_F(ModelLoaderTest, pointOutsideLineIsSkipped) {
-    load("<ring whl=2/>\n<p dx=1/>\n");
-    EXPECT_EQ(log.text(), skipped("processTag_p", "no open line", "<p dx=1/>"));
-    EXPECT_EQ(builder.vertices.size(), 2u);
+// Outside an open line a point still follows the last vertex of the model, whatever made it: a copy of it,
+// moved by the tag, with the line-end mark and the curve left behind.
+TEST_F(ModelLoaderTest, pointOutsideLineCopiesTheLastVertex) {
+    struct Case {
+        const char* before;
+        float pos[3];  // of the last vertex the text makes (the second)
+        int lineMark;  // of that vertex
+    };
+    const Case cases[] = {
+        {"<line mark=edge>\n<p pxyz=1,2,3/>\n<p dx=1 passThrough/>\n</line>\n", {2, 2, 3}, 1},
+        {"<group mark=edge>\n<ring whl=2/>\n</group>\n", {-1, 0, 1}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        ModelBuilder caseBuilder;
+        caseBuilder.lockGroup();
+        LogCapture caseLog;
+        load(modelPath, std::string("<mt_type=phong uColor=#ffffff/>\n") + c.before + "<p dy=1/>\n<p dz=2/>\n", 0,
+             &caseBuilder);
+        EXPECT_EQ(caseLog.text(), "");
+        ASSERT_EQ(caseBuilder.vertices.size(), 4u);
+        const Vertex& followed = *caseBuilder.vertices[1];
+        const Vertex& point = *caseBuilder.vertices[2];
+        const Vertex& nextPoint = *caseBuilder.vertices[3];
+        EXPECT_NEAR(point.aPos[0], c.pos[0], 1e-5f);
+        EXPECT_NEAR(point.aPos[1], c.pos[1] + 1, 1e-5f);
+        EXPECT_NEAR(point.aPos[2], c.pos[2], 1e-5f);
+        EXPECT_NEAR(nextPoint.aPos[0], c.pos[0], 1e-5f);
+        EXPECT_NEAR(nextPoint.aPos[1], c.pos[1] + 1, 1e-5f);
+        EXPECT_NEAR(nextPoint.aPos[2], c.pos[2] + 2, 1e-5f);
+        EXPECT_STREQ(nextPoint.marks, "<edge>");
+        EXPECT_EQ(nextPoint.materialN, followed.materialN);
+        EXPECT_EQ(point.lineMark, 0);
+        EXPECT_EQ(point.curveR, 0);
+        EXPECT_EQ(followed.lineMark, c.lineMark);
+    }
+}
+
+TEST_F(ModelLoaderTest, pointWithNoVertexBeforeItIsSkipped) {
+    load("<p dx=1/>\n");
+    EXPECT_EQ(log.text(), skipped("processTag_p", "no open line and no vertex before it", "<p dx=1/>"));
+    EXPECT_TRUE(builder.vertices.empty());
 }
 
 TEST_F(ModelLoaderTest, shortSegmentsStartAtTheLastVertexWithTheirOwnMaterial) {
@@ -457,7 +521,8 @@ TEST_F(ModelLoaderTest, ringIsAnEllipseOfTheShapeSizeInAGroupOfItsOwn) {
 
 TEST_F(ModelLoaderTest, ringWithoutSectionsIsSkipped) {
     load("<ring sectR=0/>\n");
-    EXPECT_EQ(log.text(), skipped("processTag_ring", "sectR below 1", "<ring sectR=0/>"));
+    EXPECT_EQ(log.text(), "ERROR in readShapeProps: sectR 0 is below 1 and gives no faces, tag <ring sectR=0/>\n" +
+                              skipped("processTag_ring", "sectR below 1", "<ring sectR=0/>"));
     EXPECT_TRUE(builder.vertices.empty());
 }
 
@@ -475,7 +540,7 @@ TEST_F(ModelLoaderTest, ringOfMoreThanTenThousandSectionsIsSkipped) {
         LogCapture caseLog;
         ModelBuilder caseBuilder;
         caseBuilder.lockGroup();
-        load(modelPath, std::string("<number_as=huge val=1e9/>\n") + c.tag + "\n", 0, &caseBuilder);
+        load(modelPath, std::string("<number_as=huge val=1e6/>\n") + c.tag + "\n", 0, &caseBuilder);
         EXPECT_EQ(caseLog.text(), skipped("processTag_ring", "sectR above 10000", c.tag));
         EXPECT_TRUE(caseBuilder.vertices.empty());
         EXPECT_EQ(caseBuilder.pLastClosedGroup, nullptr);
@@ -548,7 +613,7 @@ TEST_F(ModelLoaderTest, loadModelMakesTheRootSubjectOfTheFile) {
     EXPECT_EQ(subjs[1]->totalElements, 1);
     EXPECT_EQ(subjs[1]->totalNativeElements, 1);
     EXPECT_EQ(subjs[2]->totalNativeElements, 1);
-    EXPECT_EQ(log.text(), "");
+    EXPECT_EQ(log.text(), "ERROR in ModelLoader: no tags in file " + full("/dt/models/x/empty.txt") + "\n");
 }
 
 TEST_F(ModelLoaderTest, sameFileAndClassIsCopiedNotRead) {

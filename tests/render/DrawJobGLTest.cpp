@@ -205,6 +205,31 @@ TEST_F(DrawJobGL, linesThinnerThanHalfAPixelAreNotDrawn) {
     EXPECT_EQ(width, 3.0f);
 }
 
+// GL ES leaves a point's size undefined unless the vertex stage sets it: a point is as wide as a line
+// of its material would be.
+TEST_F(DrawJobGL, pointIsAsWideAsTheMaterialsLine) {
+    Material point = flatColor(1, 1, 1, 1);
+    point.primitiveType = GL_POINTS;
+    point.lineWidth = 2;
+    DrawJob* pJob = makeQuadJob(point, false);
+    const float centre[] = {0, 0, 0, 0.5f, 0.5f};
+    glBindBuffer(GL_ARRAY_BUFFER, pJob->aPos.glVBOid);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(centre), centre);
+    pJob->pointsN = 1;
+    SubjectDrawState state;
+    state.mMVP = identity;
+    state.pixelsPerUnit = 3;
+    ASSERT_EQ(pJob->drawForSubject(state, &pJob->mt), 1);
+    // 6 pixels wide around the target's centre (8, 8): columns 5 to 10
+    unsigned char row[targetSize * 4] = {};
+    glReadPixels(0, targetSize / 2, targetSize, 1, GL_RGBA, GL_UNSIGNED_BYTE, row);
+    for (int x = 0; x < targetSize; x++) {
+        bool inside = x >= 5 && x <= 10;
+        EXPECT_EQ(row[x * 4], inside ? 255 : 0) << "column " << x;
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(DrawJobGL, uiQuadIsRedFlatAndDrawnWithoutDepth) {
     ASSERT_GE(uiDrawJobN, 0);
     DrawJob* pQuad = drawJobs[uiDrawJobN];

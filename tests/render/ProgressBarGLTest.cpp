@@ -1,16 +1,20 @@
 // ProgressBarGLTest: the step file the loading bar learns its step count from. What a bar expects from
-// each kind of file (good, missing, empty, corrupt, a folder, read-only), what it stores after a load, and
-// that no file ever logs more than one message.
+// each kind of file (good, missing, empty, corrupt, a folder, read-only, a path too long to keep), what
+// it stores after a load, and that no file ever logs more than one message; which steps show the bar.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/Clock.h"
 #include "render/ProgressBar.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ShippedShadersGLTest.h"
@@ -44,8 +48,11 @@ protected:
     }
 
     // The stored file's bytes, empty when it cannot be read.
-    std::string storedBytes() const {
-        FILE* pFile = std::fopen(stepFilePath().c_str(), "rb");
+    std::string storedBytes() const { return readFile(stepFilePath()); }
+
+    // The first bytes of the file, empty when it cannot be read.
+    static std::string readFile(const std::string& path) {
+        FILE* pFile = std::fopen(path.c_str(), "rb");
         if (pFile == nullptr)
             return "";
         char bytes[8];
@@ -107,6 +114,28 @@ TEST_F(ProgressBarGL, folderInThePlaceOfTheFileLogsOnceAndTheLoadGoesOn) {
     EXPECT_EQ(log.text(), "ERROR creating " + stepFilePath() + "\n");
 }
 
+TEST_F(ProgressBarGL, pathTooLongForItsFieldIsLoggedOnceAndNoFileIsReadOrStored) {
+    // Folders of the root padded so that the whole path is 265 characters: cut to 255, it would name
+    // ".../dt/cfg/progres", here a file holding a count of 40.
+    const size_t fullLength = 265;
+    std::string folder = root.rootPath;
+    while (folder.size() + std::strlen(stepFile) + 1 < fullLength)
+        folder += "/" + std::string(std::min<size_t>(100, fullLength - folder.size() - std::strlen(stepFile) - 1), 'f');
+    std::string fullPath = folder + stepFile;
+    ASSERT_EQ(fullPath.size(), fullLength);
+    std::string cutPath = fullPath.substr(0, 255);
+    root.writeFile(cutPath.substr(root.rootPath.size()), countBytes(40));
+    LogCapture log;
+    ProgressBar* pBar = new ProgressBar(fullPath);
+    EXPECT_EQ(pBar->totalSteps, 100);
+    ProgressBar::nextStep(pBar, "");
+    delete pBar;
+    EXPECT_EQ(log.text(),
+              "ERROR in ProgressBar: step file path longer than 255 characters, no count kept: " + fullPath + "\n");
+    EXPECT_EQ(readFile(cutPath), countBytes(40));
+    EXPECT_FALSE(std::filesystem::exists(fullPath));
+}
+
 TEST_F(ProgressBarGL, readOnlyFileLogsOnceAndKeepsItsCount) {
     root.writeFile(stepFile, countBytes(100));
     ASSERT_EQ(chmod(stepFilePath().c_str(), 0444), 0);
@@ -116,6 +145,33 @@ TEST_F(ProgressBarGL, readOnlyFileLogsOnceAndKeepsItsCount) {
     EXPECT_EQ(runLoad(30), 100);
     EXPECT_EQ(log.text(), "ERROR creating " + stepFilePath() + "\n");
     EXPECT_EQ(storedBytes(), countBytes(100));
+}
+
+// A step is counted always, but shown only when a frame interval has passed since the bar was last shown.
+TEST_F(ProgressBarGL, stepIsShownOnlyAFrameIntervalAfterTheLastShowing) {
+    const struct {
+        const char* scenario;
+        int64_t shownMillisAgo;  // negative: noted ahead of the clock
+        bool shown;
+    } cases[] = {
+        {"shown a minute ago", 60000, true},
+        {"shown one interval ago", 33, true},
+        {"noted a minute ahead", -60000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        ProgressBar* pBar = new ProgressBar(stepFilePath());
+        uint64_t before = getMillis();
+        uint64_t shownAt = before - static_cast<uint64_t>(c.shownMillisAgo);
+        pBar->shownAtMillis = shownAt;
+        EXPECT_EQ(ProgressBar::nextStep(pBar, ""), 1);
+        EXPECT_EQ(pBar->stepN, 1);
+        if (c.shown)
+            EXPECT_GE(pBar->shownAtMillis, before);
+        else
+            EXPECT_EQ(pBar->shownAtMillis, shownAt);
+        delete pBar;
+    }
 }
 
 }  // namespace

@@ -66,6 +66,7 @@ const LocationField locationFields[] = {
     {&Shader::l_uFogColor, "uFogColor", false},
     {&Shader::l_uDiscardNormalsOut, "uDiscardNormalsOut", false},
     {&Shader::l_uDepthBias, "uDepthBias", false},
+    {&Shader::l_uPointSize, "uPointSize", false},
 };
 
 // The names the pick looks at, in a fixed order.
@@ -784,6 +785,23 @@ void useWithPlainMaterial(const Shader& shader) {
         glUniform1i(shader.l_uDiscardNormalsOut, 0);
 }
 
+// Makes a lit shader current for a grey surface (0.5) facing the eye at (0, 0, 5): the light falls at
+// cosine 0.8, ambient 0.4, full diffuse shading, and a full shadow takes half the direct light. The
+// highlight is left to the test.
+void useLitGrey(const Shader& shader, const float* toShadowMap) {
+    useWithPlainMaterial(shader);
+    float depthBias[16] = {};
+    glUniformMatrix4fv(shader.l_uMM, 1, GL_FALSE, identity4);
+    glUniformMatrix4fv(shader.l_uMVP4dm, 1, GL_FALSE, toShadowMap);
+    glUniformMatrix4fv(shader.l_uDepthBias, 1, GL_FALSE, depthBias);
+    glUniform3f(shader.l_uVectorToLight, 0, 0.6f, 0.8f);
+    glUniform3f(shader.l_uCameraPosition, 0, 0, 5);
+    glUniform4f(shader.l_uColor, 0.5f, 0.5f, 0.5f, 1);
+    glUniform1f(shader.l_uAmbient, 0.4f);
+    glUniform1f(shader.l_uShadingK, 1);
+    glUniform1f(shader.l_uShadow, 0.5f);
+}
+
 }  // namespace
 
 class ShippedShadersDrawGL : public ShippedShadersGL {
@@ -827,21 +845,11 @@ TEST_F(ShippedShadersDrawGL, phongLightsByAmbientAndDiffuseAndShadowTakesItsShar
     for (const ShadowCase& shadowCase : cases) {
         SCOPED_TRACE(shadowCase.situation);
         PixelTarget target(GL_RGBA8);
-        useWithPlainMaterial(shader);
         float toShadowMap[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, shadowCase.mapShiftX, 0, 0, 1};
-        float depthBias[16] = {};
-        glUniformMatrix4fv(shader.l_uMM, 1, GL_FALSE, identity4);
-        glUniformMatrix4fv(shader.l_uMVP4dm, 1, GL_FALSE, toShadowMap);
-        glUniformMatrix4fv(shader.l_uDepthBias, 1, GL_FALSE, depthBias);
-        glUniform3f(shader.l_uVectorToLight, 0, 0.6f, 0.8f);
-        glUniform3f(shader.l_uCameraPosition, 0, 0, 5);
-        glUniform4f(shader.l_uColor, 0.5f, 0.5f, 0.5f, 1);
-        glUniform1f(shader.l_uAmbient, 0.4f);
-        glUniform1f(shader.l_uShadingK, 1);
+        useLitGrey(shader, toShadowMap);
         glUniform1f(shader.l_uSpecularIntencity, 0);
         glUniform2f(shader.l_uSpecularMinDot, 0.8f, 2.0f);
         glUniform1f(shader.l_uSpecularPowerOf, 20);
-        glUniform1f(shader.l_uShadow, 0.5f);
         bindTexture(shader.l_uTex4dm, 4, keep(makeFilledTexture(GL_R16F, {shadowCase.depthInMap})));
         drawQuad(shader, 0);
         std::vector<float> pixel = target.middlePixel();
@@ -877,6 +885,67 @@ TEST_F(ShippedShadersDrawGL, depthMapWritesFragmentDepthWhereTheSurfaceCovers) {
         drawQuad(shader, 0.2f);  // window depth 0.6
         EXPECT_NEAR(target.middlePixel()[0], depthCase.expectedRed, 0.001f);
     }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Only textures cut holes in an unblended surface: a colour of low alpha is drawn whole, in the visible
+// pass and in the depth map, while a texel of low alpha is still cut out.
+TEST_F(ShippedShadersDrawGL, unblendedSurfaceIsCutOutByItsTexturesNotByItsColour) {
+    struct CoverCase {
+        const char* situation;
+        int shaderN;
+        GLenum targetFormat;
+        float colorAlpha;
+        float textureAlpha;
+        bool drawn;
+    };
+    const CoverCase cases[] = {
+        {"phong colour of alpha 0.2", 5, GL_RGBA8, 0.2f, 1, true},
+        {"normal-mapped colour of alpha 0.2", 14, GL_RGBA8, 0.2f, 1, true},
+        {"phong texel of alpha 0.2", 7, GL_RGBA8, 1, 0.2f, false},
+        {"depth map, colour of alpha 0.2", 21, GL_R16F, 0.2f, 1, true},
+        {"depth map, texel of alpha 0.2", 25, GL_R16F, 1, 0.2f, false},
+    };
+    for (const CoverCase& c : cases) {
+        SCOPED_TRACE(c.situation);
+        const Shader& shader = *shaders[c.shaderN];
+        PixelTarget target(c.targetFormat);
+        useWithPlainMaterial(shader);
+        if (shader.l_uMM >= 0)
+            glUniformMatrix4fv(shader.l_uMM, 1, GL_FALSE, identity4);
+        if (shader.l_uColor >= 0)
+            glUniform4f(shader.l_uColor, 0.5f, 0.5f, 0.5f, c.colorAlpha);
+        // made first: making a texture binds it to the active unit
+        GLuint colourTexture = keep(makeFilledTexture(GL_RGBA8, {0.5f, 0.5f, 0.5f, c.textureAlpha}));
+        GLuint flatNormalMap = keep(makeFilledTexture(GL_RGBA8, {0.5f, 0.5f, 1, 1}));
+        GLuint openDepthMap = keep(makeFilledTexture(GL_R16F, {1}));
+        bindTexture(shader.l_uTex2nm, 2, flatNormalMap);
+        bindTexture(shader.l_uTex4dm, 4, openDepthMap);
+        bindTexture(shader.l_uTex0, 0, colourTexture);
+        drawQuad(shader, 0.2f);
+        float red = target.middlePixel()[0];
+        if (c.drawn)
+            EXPECT_LT(red, 0.9f) << "the surface is missing";
+        else
+            EXPECT_NEAR(red, 1.0f, 0.001f) << "the texel was not cut out";
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A highlight of power 0 where the cosine lies below the highlight's start: pow(0, 0) is undefined, and
+// the surface must show no highlight there, as with any other power.
+TEST_F(ShippedShadersDrawGL, highlightOfPowerZeroIsNoneBelowItsStart) {
+    const Shader& shader = *shaders[5];
+    PixelTarget target(GL_RGBA8);
+    useLitGrey(shader, identity4);
+    glUniform1f(shader.l_uSpecularIntencity, 1);
+    glUniform2f(shader.l_uSpecularMinDot, 0.999f, 2.0f);
+    glUniform1f(shader.l_uSpecularPowerOf, 0);
+    bindTexture(shader.l_uTex4dm, 4, keep(makeFilledTexture(GL_R16F, {1})));
+    drawQuad(shader, 0);
+    std::vector<float> pixel = target.middlePixel();
+    EXPECT_NEAR(pixel[0], 0.5f * (0.4f + 0.6f * 0.8f), 0.01f);
+    EXPECT_NEAR(pixel[3], 1.0f, 0.01f);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

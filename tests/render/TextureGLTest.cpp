@@ -4,6 +4,7 @@
 
 #include <stb/stb_image_write.h>  // writing the test images
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -45,12 +46,19 @@ protected:
 
     // Reads level 0 of the texture back through a framebuffer, as packed pixels, texture row 0 first.
     static std::vector<unsigned int> readPixels(const Texture* pTexture) {
+        return readLevel(pTexture->GLid, 0, pTexture->size[0], pTexture->size[1]);
+    }
+
+    // Reads one level of a GL texture whose level 0 has the size, as packed pixels, texture row 0 first.
+    static std::vector<unsigned int> readLevel(GLuint textureId, int levelN, int width, int height) {
+        width = std::max(1, width >> levelN);
+        height = std::max(1, height >> levelN);
         GLuint frameBufferId = 0;
         glGenFramebuffers(1, &frameBufferId);
         glBindFramebuffer(GL_FRAMEBUFFER, frameBufferId);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, pTexture->GLid, 0);
-        std::vector<unsigned int> pixels(static_cast<size_t>(pTexture->size[0]) * pTexture->size[1]);
-        glReadPixels(0, 0, pTexture->size[0], pTexture->size[1], GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textureId, levelN);
+        std::vector<unsigned int> pixels(static_cast<size_t>(width) * height);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glDeleteFramebuffers(1, &frameBufferId);
         return pixels;
@@ -166,6 +174,38 @@ TEST_F(TextureGL, wrapModesAndMipmapFiltering) {
         GLint smallestWidth = 0;
         glGetTexLevelParameteriv(GL_TEXTURE_2D, 2, GL_TEXTURE_WIDTH, &smallestWidth);
         EXPECT_EQ(smallestWidth, 1) << "mipmaps down to 1 x 1";
+    }
+}
+
+// The levels made on the CPU must be the texels the driver's own mipmap generation gives, so that the
+// scenes draw exactly as they did with it; a side that is no power of two is left to GL.
+TEST_F(TextureGL, mipmapLevelsAreTheOnesGLWouldMake) {
+    const int sizes[][2] = {{16, 8}, {8, 1}, {1, 4}, {6, 3}};
+    unsigned int noise = 12345;
+    for (const auto& size : sizes) {
+        int width = size[0], height = size[1];
+        SCOPED_TRACE(testing::Message() << width << " x " << height);
+        std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
+        for (unsigned char& channel : pixels) {
+            noise = noise * 1103515245 + 12345;
+            channel = static_cast<unsigned char>(noise >> 16);
+        }
+        Texture::cleanUp();
+        int texN = Texture::generateTexture("made", width, height, pixels.data(), GL_REPEAT, GL_REPEAT);
+        GLuint byGL = 0;
+        glGenTextures(1, &byGL);
+        glBindTexture(GL_TEXTURE_2D, byGL);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        int levelsN = 1;
+        while ((std::max(width, height) >> levelsN) > 0)
+            levelsN++;
+        for (int levelN = 1; levelN < levelsN; levelN++) {
+            SCOPED_TRACE(levelN);
+            EXPECT_EQ(readLevel(textures[texN]->GLid, levelN, width, height), readLevel(byGL, levelN, width, height));
+        }
+        glDeleteTextures(1, &byGL);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
 }
 

@@ -1,5 +1,6 @@
 // Texture::applyCkey on small images built in memory: which pixels a key matches (alpha included),
-// the colour given to transparent pixels from their opaque neighbours, and images it must not touch.
+// the colour given to transparent pixels from their opaque neighbours, and images it must not touch;
+// Texture::halveImage, the mipmap levels made on the CPU.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -130,4 +131,51 @@ TEST(TextureCkeyTest, noKeyOrNoImageIsLeftAlone) {
         EXPECT_EQ(image.bytes, original);
     }
     EXPECT_EQ(Texture::applyCkey(nullptr, 2, 2, opaqueGreen), 0);
+}
+
+// Each case halves a small image; every channel of a pixel is a case of its own.
+TEST(TextureHalveTest, pairsOfARowAreAveragedRoundingUpThenPairsOfRows) {
+    struct Case {
+        const char* scenario;
+        int width, height;
+        std::vector<unsigned int> pixels;  // rows top first
+        std::vector<unsigned int> half;
+    } cases[] = {
+        // red 0 1 / 0 0: 1, where a rounded average of the four would give 0; green 0 0 / 1 3: rows give 0
+        // and 2, then 1, where columns first would give 2; blue 255 throughout stays 255; alpha 0 0 / 0 1:
+        // 0 and 1, then 1.
+        {"two by two", 2, 2, {rgba(0, 0, 255, 0), rgba(1, 0, 255, 0), rgba(0, 1, 255, 0), rgba(0, 3, 255, 1)},
+         {rgba(1, 1, 255, 1)}},
+        {"four by two: left and right pairs", 4, 2,
+         {rgba(10, 0, 0, 0), rgba(20, 0, 0, 0), rgba(0, 0, 0, 30), rgba(0, 0, 0, 40),
+          rgba(30, 0, 0, 0), rgba(40, 0, 0, 0), rgba(0, 0, 0, 50), rgba(0, 0, 0, 60)},
+         {rgba(25, 0, 0, 0), rgba(0, 0, 0, 45)}},
+        {"a row of two", 2, 1, {rgba(0, 9, 0, 0), rgba(1, 10, 0, 0)}, {rgba(1, 10, 0, 0)}},
+        {"a column of two", 1, 2, {rgba(0, 9, 0, 0), rgba(1, 10, 0, 0)}, {rgba(1, 10, 0, 0)}},
+        {"one pixel", 1, 1, {rgba(7, 8, 9, 10)}, {rgba(7, 8, 9, 10)}},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.scenario);
+        Image image(testCase.width, testCase.height, 0);
+        for (size_t pixelN = 0; pixelN < testCase.pixels.size(); pixelN++)
+            image.set(static_cast<int>(pixelN) % testCase.width, static_cast<int>(pixelN) / testCase.width,
+                      testCase.pixels[pixelN]);
+        std::vector<unsigned char> half;
+        ASSERT_EQ(Texture::halveImage(image.bytes.data(), testCase.width, testCase.height, &half), 1);
+        Image expected(static_cast<int>(testCase.half.size()), 1, 0);
+        for (size_t pixelN = 0; pixelN < testCase.half.size(); pixelN++)
+            expected.set(static_cast<int>(pixelN), 0, testCase.half[pixelN]);
+        EXPECT_EQ(half, expected.bytes);
+    }
+}
+
+TEST(TextureHalveTest, sideThatDoesNotHalveEvenlyIsRefused) {
+    const int sizes[][2] = {{3, 2}, {2, 3}, {0, 2}, {2, -2}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size[0] << " x " << size[1]);
+        Image image(4, 4, rgba(1, 2, 3, 4));
+        std::vector<unsigned char> half(4, 99);
+        EXPECT_EQ(Texture::halveImage(image.bytes.data(), size[0], size[1], &half), -1);
+        EXPECT_TRUE(half.empty());
+    }
 }

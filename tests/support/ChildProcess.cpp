@@ -1,6 +1,7 @@
 // ChildProcess: posix_spawn with a filtered copy of environ; waitpid polled against a deadline.
 #include "tests/support/ChildProcess.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -26,7 +27,8 @@ static bool isUnset(const std::string& entry, const std::vector<std::string>& un
     return false;
 }
 
-ChildProcess::ChildProcess(const std::string& path, const std::vector<std::string>& unsetVariables) {
+ChildProcess::ChildProcess(const std::string& path, const std::vector<std::string>& unsetVariables,
+                           const std::string& stderrPath) {
     std::vector<std::string> keptEntries;
     for (char** pEntry = environ; *pEntry != nullptr; pEntry++)
         if (!isUnset(*pEntry, unsetVariables))
@@ -37,8 +39,13 @@ ChildProcess::ChildProcess(const std::string& path, const std::vector<std::strin
     environment.push_back(nullptr);
     std::string program = path;
     char* arguments[] = {&program[0], nullptr};
-    if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, arguments, environment.data()) != 0)
+    posix_spawn_file_actions_t fileActions;
+    posix_spawn_file_actions_init(&fileActions);
+    if (!stderrPath.empty())
+        posix_spawn_file_actions_addopen(&fileActions, 2, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (posix_spawn(&pid, path.c_str(), &fileActions, nullptr, arguments, environment.data()) != 0)
         pid = -1;
+    posix_spawn_file_actions_destroy(&fileActions);
 }
 
 ChildProcess::~ChildProcess() {

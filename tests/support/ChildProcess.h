@@ -12,8 +12,10 @@ std::string testBinaryFolder();
 
 class ChildProcess {
 public:
-    // Starts the program with the current environment less the named variables.
-    ChildProcess(const std::string& path, const std::vector<std::string>& unsetVariables);
+    // Starts the program with the current environment less the named variables; its standard error goes
+    // to the file at stderrPath when one is given.
+    ChildProcess(const std::string& path, const std::vector<std::string>& unsetVariables,
+                 const std::string& stderrPath = "");
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;

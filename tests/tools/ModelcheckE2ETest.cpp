@@ -1,84 +1,40 @@
 // modelcheck run as its own process: the shipped model files load without a message, bad usage and a
-// missing display have their exit codes, a broken file exits 1 with its message, and small fixtures
-// (written into a temporary data root beside links to the shipped shaders) report exact counts.
+// missing display have their exit codes, a file it cannot read and hostile files (garbage, broken syntax,
+// include cycles, floods of messages, numbers out of range) exit 1 after a clear first message, and small
+// fixtures (written into a temporary data root beside links to the shipped shaders) report exact counts.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempAppRoot.h"
-
-extern char** environ;
+#include "tests/support/ToolRun.h"
 
 namespace {
 
 // Generous: a sanitizer build on a loaded machine starts slowly.
 const int runMillis = 60000;
 const char* const usageLine = "usage: modelcheck [--root FOLDER] DATA_PATH...  (e.g. /dt/models/cars/x/root01.txt)\n";
+// Run before modelcheck so that it cannot open a window: the display variables unset.
+const std::vector<std::string> withoutDisplay = {"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY"};
 
-// How one run of modelcheck ended and what it printed.
-struct ToolRun {
-    int exitCode = -1;  // 128 + signal when a signal ended it, -1 when it did not end in time
-    std::string out;
-    std::string err;
-};
-
-std::string readWhole(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// Runs modelcheck of this build with the arguments, its output caught in files of the folder. With
-// noDisplay it runs through env(1) without the display variables, so that it can open no window.
-ToolRun runModelcheck(const std::vector<std::string>& args, const std::string& outFolder, bool noDisplay = false) {
-    std::vector<std::string> command;
-    if (noDisplay)
-        command = {"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY"};
+// Runs modelcheck of this build with the arguments, its output caught in files of the folder, through the
+// command words of the prefix when there are some.
+ToolRun runModelcheck(const std::vector<std::string>& args, const std::string& outFolder,
+                      const std::vector<std::string>& prefix = {}) {
+    std::vector<std::string> command = prefix;
     command.push_back(testBinaryFolder() + "/modelcheck");
     command.insert(command.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : command)
-        argv.push_back(&word[0]);
-    argv.push_back(nullptr);
-    std::string outPath = outFolder + "/modelcheck.out";
-    std::string errPath = outFolder + "/modelcheck.err";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ToolRun run;
-    if (spawned != 0)
-        return run;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(runMillis);
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) != pid) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-            return run;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = readWhole(outPath);
-    run.err = readWhole(errPath);
-    return run;
+    return runTool(command, outFolder, runMillis);
 }
 
 // A data root of the test's own: the shipped shaders linked in, model files written by the test.
@@ -162,35 +118,251 @@ TEST_F(Modelcheck, badUsageExitsWithCodeTwo) {
 }
 
 TEST_F(Modelcheck, withoutDisplayExitsWithCodeThree) {
-    ToolRun run = runModelcheck({"/dt/models/x/a.txt"}, root.rootPath, true);
+    ToolRun run = runModelcheck({"/dt/models/x/a.txt"}, root.rootPath, withoutDisplay);
     EXPECT_EQ(run.exitCode, 3);
     EXPECT_EQ(run.err, "modelcheck: no display for a GL context (try scripts/with_display.sh)\n");
 }
 
-TEST_F(Modelcheck, brokenFileExitsWithCodeOneAfterItsMessage) {
+// Puts something other than a readable model file at the full path.
+typedef void (*PrepareFile)(const std::string& fullPath);
+
+// The command words under which modelcheck cannot read a file of mode 000: none for a user, setpriv
+// without the capabilities that let root read any file for root. False, with the reason, when there are none.
+bool prefixThatBarsReading(std::vector<std::string>* pPrefix, std::string* pWhyNot, const std::string& outFolder) {
+    pPrefix->clear();
+    if (geteuid() != 0)
+        return true;
+    std::vector<std::string> setpriv = {"/usr/bin/setpriv", "--bounding-set=-dac_override,-dac_read_search"};
+    std::vector<std::string> probe = setpriv;
+    probe.push_back("/bin/true");
+    if (access(setpriv[0].c_str(), X_OK) != 0 || runTool(probe, outFolder, runMillis).exitCode != 0) {
+        *pWhyNot = "run as root, and setpriv cannot take away root's right to read any file here";
+        return false;
+    }
+    *pPrefix = setpriv;
+    return true;
+}
+
+TEST_F(Modelcheck, fileItCannotReadExitsWithCodeOneAfterItsMessage) {
     struct Case {
         const char* name;
         const char* dataPath;
-        const char* text;  // null: the file is not written
+        const char* text;        // null: the file is not written
+        PrepareFile prepare;     // or null
+        bool modeBarsReading;    // the file is of mode 000
         std::string message;
     };
+    const std::string missingMessage = "ERROR loading " + root.rootPath + "/dt/models/x/missing.txt\n";
     const Case cases[] = {
-        {"unknown tag", "/dt/models/x/broken.txt", "<model>\n<wheel r=1/>\n</model>\n",
+        {"unknown tag", "/dt/models/x/broken.txt", "<model>\n<wheel r=1/>\n</model>\n", nullptr, false,
          "ERROR in ModelLoader::processTag, unhandled tag <wheel r=1/>, file " + root.rootPath +
              "/dt/models/x/broken.txt\n"},
-        {"missing file", "/dt/models/x/missing.txt", nullptr,
-         "ERROR loading " + root.rootPath + "/dt/models/x/missing.txt\n"},
+        {"missing file", "/dt/models/x/missing.txt", nullptr, nullptr, false, missingMessage},
+        {"folder given as the file", "/dt/models/x/missing.txt", nullptr,
+         [](const std::string& path) { std::filesystem::create_directories(path); }, false, missingMessage},
+        {"link that leads to itself", "/dt/models/x/missing.txt", nullptr,
+         [](const std::string& path) { std::filesystem::create_symlink(path, path); }, false, missingMessage},
+        {"file nobody may read", "/dt/models/x/missing.txt", "<mt_type=phong uColor=#ff0000/>\n",
+         [](const std::string& path) { std::filesystem::permissions(path, std::filesystem::perms::none); }, true,
+         missingMessage},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        std::string fullPath = root.rootPath + c.dataPath;
+        std::filesystem::remove_all(fullPath);
         if (c.text != nullptr)
             root.writeFile(c.dataPath, c.text);
-        ToolRun run = runModelcheck({"--root", root.rootPath, c.dataPath}, root.rootPath);
+        if (c.prepare != nullptr)
+            c.prepare(fullPath);
+        std::vector<std::string> prefix;
+        std::string whyNot;
+        if (c.modeBarsReading && !prefixThatBarsReading(&prefix, &whyNot, root.rootPath)) {
+            std::printf("[  SKIPPED ] the case \"%s\": %s\n", c.name, whyNot.c_str());
+            continue;
+        }
+        ToolRun run = runModelcheck({"--root", root.rootPath, c.dataPath}, root.rootPath, prefix);
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.out.substr(0, c.message.size()), c.message);
         EXPECT_EQ(run.out.substr(c.message.size()).rfind(std::string(c.dataPath) + ": 1 subjects, 0 draw jobs", 0), 0u)
             << run.out;
+        EXPECT_EQ(run.err, "");
     }
+}
+
+// True when the text holds a control character other than line end and tab: a byte a terminal acts on.
+bool holdsRawControls(const std::string& text) {
+    for (char c : text)
+        if ((static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t') || c == 0x7F)
+            return true;
+    return false;
+}
+
+// A model file a.txt that a hostile hand wrote, the files beside it, and the first message modelcheck must
+// print for it ("%R" standing for the data root), with a later line it must print too ("" none).
+struct HostileCase {
+    const char* name;
+    std::string text;
+    std::vector<std::pair<std::string, std::string>> filesBeside;  // data path, text
+    std::string firstMessage;
+    std::string laterLine;
+};
+
+// Replaces every "%R" of the text with the root folder.
+std::string withRoot(std::string text, const std::string& rootPath) {
+    for (size_t at = text.find("%R"); at != std::string::npos; at = text.find("%R", at + rootPath.size()))
+        text.replace(at, 2, rootPath);
+    return text;
+}
+
+// Checks each case with modelcheck: it ends with code 1 after the first message and the report of the file,
+// and prints no control character raw.
+void checkHostileCases(const std::vector<HostileCase>& cases, const TempAppRoot& root) {
+    const std::string dataPath = "/dt/models/x/a.txt";
+    for (const HostileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        root.writeFile(dataPath, c.text);
+        for (const auto& [besidePath, besideText] : c.filesBeside)
+            root.writeFile(besidePath, besideText);
+        ToolRun run = runModelcheck({"--root", root.rootPath, dataPath}, root.rootPath);
+        std::string firstMessage = withRoot(c.firstMessage, root.rootPath);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out.substr(0, firstMessage.size()), firstMessage) << run.out.substr(0, 2000);
+        if (!c.laterLine.empty())
+            EXPECT_NE(run.out.find("\n" + withRoot(c.laterLine, root.rootPath) + "\n"), std::string::npos)
+                << run.out.substr(0, 2000);
+        EXPECT_NE(run.out.find("\n" + dataPath + ": 1 subjects, "), std::string::npos) << run.out.substr(0, 2000);
+        EXPECT_FALSE(holdsRawControls(run.out));
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+// Bytes of a fixed pseudo-random sequence: the same garbage at every run.
+std::string garbage(size_t n) {
+    std::mt19937 random(1234567);
+    std::string bytes(n, '\0');
+    for (char& byte : bytes)
+        byte = static_cast<char>(random() & 0xFF);
+    return bytes;
+}
+
+// The text repeated n times.
+std::string repeated(const std::string& text, int n) {
+    std::string all;
+    all.reserve(text.size() * static_cast<size_t>(n));
+    for (int i = 0; i < n; i++)
+        all += text;
+    return all;
+}
+
+// Files c1.txt to c<lastN>.txt beside a.txt, each including the next one.
+std::vector<std::pair<std::string, std::string>> includeChain(int lastN) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (int n = 1; n <= lastN; n++)
+        files.emplace_back("/dt/models/x/c" + std::to_string(n) + ".txt",
+                           n < lastN ? "<include=\"c" + std::to_string(n + 1) + ".txt\"/>\n" : "<ring whl=2/>\n");
+    return files;
+}
+
+TEST_F(Modelcheck, hostileFileExitsWithCodeOneAfterAClearMessage) {
+    const std::string fileA = "\n   file %R/dt/models/x/a.txt\n";
+    const std::string unhandled = "ERROR in ModelLoader::processTag, unhandled tag ";
+    const std::string noGroup = "<mt_type=phong uColor=#ff0000/>\n<vs=box whl=1/>\n";
+    const std::string someGarbage = garbage(100000);
+    const std::string nulsInGarbage = std::to_string(std::count(someGarbage.begin(), someGarbage.end(), '\0'));
+    // rings that fill the room for vertices to the last one, then points the model has no room for
+    const std::string fullModel = repeated("<ring sectR=10000 whl=2/>\n", 99) + "<ring sectR=9900 whl=2/>\n" +
+                                  "<line mt_type=phong uColor=#ff0000>\n" + repeated("<p dx=1/>\n", 1000) + "</line>\n";
+    const std::string roomMessage =
+        "ERROR in ModelLoader::processTag_p: no room for 1 more vertex (1000000 at most in a model), tag <p dx=1/>";
+    const std::vector<HostileCase> cases = {
+        {"empty file", "", {}, "ERROR in ModelLoader: no tags in file %R/dt/models/x/a.txt\n", ""},
+        {"binary garbage", someGarbage, {},
+         "ERROR in XMLparser: " + nulsInGarbage + " NUL bytes in file %R/dt/models/x/a.txt, read as spaces\n", ""},
+        {"NUL bytes between and inside tags", std::string("<mt_type=phong\0uColor=#ff0000/>\0<wheel/>", 40), {},
+         "ERROR in XMLparser: 2 NUL bytes in file %R/dt/models/x/a.txt, read as spaces\n" + unhandled +
+             "<wheel/>, file %R/dt/models/x/a.txt\n", ""},
+        {"terminal escape codes in a tag", "<wheel \x1b]0;owned\x07 \x1b[2J\x9b" "2J/>\n", {},
+         unhandled + "<wheel \\x1b]0;owned\\x07 \\x1b[2J\\x9b2J/>, file %R/dt/models/x/a.txt\n", ""},
+        {"a 10 MB line of a million unknown tags", repeated("<wheel_01/>", 1000000) + "\n", {},
+         unhandled + "<wheel_01/>, file %R/dt/models/x/a.txt\n",
+         "999999 more messages like: " + unhandled + "<wheel_01/>, file %R/dt/models/x/a.txt"},
+        {"100 000 tags that each log a message", repeated("</group px=1>\n", 100000), {},
+         "ERROR in ModelLoader::processTag_groupClose: no group open in this file, tag </group px=1>" + fileA,
+         "99999 more messages like: ERROR in ModelLoader::processTag_groupClose: no group open in this file, tag "
+         "</group px=1>"},
+        {"points past the room for vertices", fullModel, {}, roomMessage + fileA,
+         "999 more messages like: " + roomMessage},
+        {"tag without >", noGroup + "<a=front", {}, "ERROR in XMLparser::nextTag: no > closes the tag <a=front" + fileA,
+         ""},
+        {"quote not closed", "<vs=box whl=\"1,2,3 />\n<a=front/>\n", {},
+         "ERROR in XMLparser::nextTag: quote not closed in tag <vs=box whl=\"1,2,3 />" + fileA, ""},
+        {"block comment not closed", noGroup + "/* <a=front/>\n", {},
+         "ERROR in XMLparser::removeComments: /* without */, the rest of file %R/dt/models/x/a.txt is cut\n", ""},
+        {"XML comment not closed", noGroup + "<!-- <a=front/>\n", {},
+         "ERROR in XMLparser::removeComments: <!-- without -->, the rest of file %R/dt/models/x/a.txt is cut\n", ""},
+        {"two files include each other", "<include=\"b.txt\"/>\n", {{"/dt/models/x/b.txt", "<include=\"a.txt\"/>\n"}},
+         "ERROR in ModelLoader::processTag_include: include cycle: the file is being read already, tag "
+         "<include=\"a.txt\"/>\n   file %R/dt/models/x/b.txt\n", ""},
+        {"file includes itself twice", "<include=\"a.txt\"/>\n<include=\"a.txt\"/>\n", {},
+         "ERROR in ModelLoader::processTag_include: include cycle: the file is being read already, tag "
+         "<include=\"a.txt\"/>" + fileA,
+         "1 more messages like: ERROR in ModelLoader::processTag_include: include cycle: the file is being read "
+         "already, tag <include=\"a.txt\"/>"},
+        {"includes 1000 deep", "<include=\"c1.txt\"/>\n", includeChain(1000),
+         "ERROR in ModelLoader::processTag_include: includes nested deeper than 32, tag <include=\"c33.txt\"/>\n"
+         "   file %R/dt/models/x/c32.txt\n", ""},
+        {"included file missing", "<include=\"gone.txt\"/>\n", {}, "ERROR loading %R/dt/models/x/gone.txt\n", ""},
+    };
+    checkHostileCases(cases, root);
+}
+
+// Tags with a hostile number, after a material: the first message without its "ERROR in " and line end.
+// The number reader's messages name the attribute, its value and why, then quote the tag.
+struct NumberCase {
+    const char* name;
+    const char* tags;
+    const char* message;
+};
+
+TEST_F(Modelcheck, hostileNumbersAreRefusedOrToldWithCodeOne) {
+    const NumberCase numberCases[] = {
+        {"huge size", "<vs=box whl=1e30/>\n<a=front/>",
+         "XMLparser::getFloatArray, whl=1e30 is out of range in <vs=box whl=1e30/>"},
+        {"size past the float range", "<vs=box whl=1e39/>\n<a=front/>",
+         "XMLparser::getFloatArray, whl=1e39 is out of range in <vs=box whl=1e39/>"},
+        {"negative size", "<vs=box whl=-5/>\n<a=front/>",
+         "readShapeProps: width -5 is below 0, the faces turn inside out, tag <vs=box whl=-5/>"},
+        {"NaN size", "<vs=box whl=nan/>\n<a=front/>",
+         "XMLparser::getFloatArray, whl=nan is not a valid number in <vs=box whl=nan/>"},
+        {"infinite size", "<vs=box whl=-inf/>\n<a=front/>",
+         "XMLparser::getFloatArray, whl=-inf is not a valid number in <vs=box whl=-inf/>"},
+        {"a billion sections around", "<vs=cylinder whl=1 sectR=1000000000/>\n<a=wrap/>",
+         "ModelBuilder::buildCylinderWall: no room for 2000000002 more vertices (1000000 at most in a model)"},
+        {"a billion by a billion sections", "<vs=box whl=1 sectX=1000000000 sectY=1000000000/>\n<a=front/>",
+         "ModelBuilder::buildFlatFace: no room for 1000000002000000001 more vertices (1000000 at most in a model)"},
+        {"a ring of a billion sections", "<ring sectR=1000000000 whl=1/>",
+         "ModelLoader::processTag_ring: sectR above 10000, tag <ring sectR=1000000000 whl=1/>\n"
+         "   file %R/dt/models/x/a.txt"},
+        {"negative sections", "<vs=cylinder whl=1 sectR=-1000000000/>\n<a=wrap/>",
+         "readShapeProps: sectR -1000000000 is below 1 and gives no faces, tag <vs=cylinder whl=1 sectR=-1000000000/>"},
+        {"sections past the integer range", "<vs=cylinder whl=1 sectR=99999999999/>\n<a=wrap/>",
+         "XMLparser::setIntValue, sectR=99999999999 is out of range in <vs=cylinder whl=1 sectR=99999999999/>"},
+        {"huge place", "<vs=box whl=1/>\n<a=front pxyz=1e30/>",
+         "XMLparser::getFloatArray, pxyz=1e30 is out of range in <a=front pxyz=1e30/>"},
+        {"huge negative scale", "<vs=box whl=1/>\n<a=front scale=-1e30/>",
+         "XMLparser::getFloatArray, scale=-1e30 is out of range in <a=front scale=-1e30/>"},
+        {"NaN scale", "<vs=box whl=1/>\n<a=front scale=nan/>",
+         "XMLparser::getFloatArray, scale=nan is not a valid number in <a=front scale=nan/>"},
+        {"huge turn", "<vs=box whl=1/>\n<a=front ax=1e300/>",
+         "XMLparser::setFloatValue, ax=1e300 is out of range in <a=front ax=1e300/>"},
+        {"infinite line width", "<line lineWidth=inf>\n<p pxyz=0/>\n<p dx=1/>\n</line>",
+         "XMLparser::setFloatValue, lineWidth=inf is not a valid number in <line lineWidth=inf>"},
+    };
+    std::vector<HostileCase> cases;
+    for (const NumberCase& c : numberCases)
+        cases.push_back({c.name, std::string("<mt_type=phong uColor=#ff0000/>\n") + c.tags + "\n", {},
+                         std::string("ERROR in ") + c.message + "\n", ""});
+    checkHostileCases(cases, root);
 }
 
 TEST_F(Modelcheck, countsOfTheMeshBeforeAndAfterMerging) {
