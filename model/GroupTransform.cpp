@@ -218,17 +218,17 @@ int VertexSelection::prepare(const GroupTransform& record, int verticesN) {
     gt = record;
     firstN = reachableFrom(gt.pGroup, gt.pGroup != nullptr ? gt.pGroup->firstVertexN : 0, verticesN);
     byMark = gt.markedAs[0] != 0;
-    testedLength = -1;
+    testedAny = false;
     byBox = anyDiffers(gt.xyzMin, -farAway) || anyDiffers(gt.xyzMax, farAway);
     byDistance = distanceRangeSet(&gt, 0) || distanceRangeSet(&gt, 1) || distanceRangeSet(&gt, 2);
     return 1;
 }
 
 bool VertexSelection::carriesMark(const char* marks) {
-    int length = static_cast<int>(strnlen(marks, marksSize));
-    if (length != testedLength || std::memcmp(marks, testedMarks, length) != 0) {
-        std::memcpy(testedMarks, marks, length);
-        testedLength = length;
+    // The whole fields are compared: equal fields hold equal texts, and it spares measuring the text.
+    if (!testedAny || std::memcmp(marks, testedMarks, marksSize) != 0) {
+        std::memcpy(testedMarks, marks, marksSize);
+        testedAny = true;
         testedCarries = !lacksMark(marks, gt.markedAs);
     }
     return testedCarries;

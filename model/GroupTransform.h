@@ -79,10 +79,10 @@ public:
     bool byMark = false;        // markedAs is set
     bool byBox = false;         // the box test is active
     bool byDistance = false;    // the axis-distance test is active
-    // The marks text tested last for markedAs, and its answer: neighbouring vertices mostly carry the
-    // same marks, and comparing them costs less than searching them. testedLength -1: none yet.
+    // The marks field tested last for markedAs, and its answer: neighbouring vertices mostly carry the
+    // same marks, and comparing them costs less than searching them.
     char testedMarks[128] = "";
-    int testedLength = -1;
+    bool testedAny = false;
     bool testedCarries = false;
 
     // Works out the tests of the record for a vertex list of that size. Returns 1.
