@@ -1,12 +1,14 @@
 // Draw-job assembly: cuts a loaded model's mesh into one draw job per subject and material (one per
 // line for lines), uploads each job's packed vertices and indices, picks the shaders of its base,
 // shadow and second-layer materials, and records each subject's range of jobs (and, for modelcheck,
-// the sizes of the builder lists it packed in builderListsTally). The CPU steps on a
+// the sizes of the builder lists it packed in builderListsTally). The records are sorted into job order
+// in one pass over each list, not looked for once per subject and material. The CPU steps on a
 // job's mesh (merging, line directions, tangents, layout) live in MeshPreparation.cpp.
 #include "builder/ModelBuilder1base.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -209,8 +211,8 @@ static int buildWholeMeshJob(ModelBuilder1base* pMB, std::vector<SceneSubj*>* pS
 // A list's records in job order: by the place of their subject in subjNumbersList, then by material, in list
 // order within each job; records whose numbers name no subject of the list or no material are left out.
 struct JobOrder {
-    std::vector<int> recordNs;  // indices into the builder's list
-    std::vector<int> jobKeys;   // of each entry: place * materials count + material
+    std::vector<int> recordNs;     // indices into the builder's list
+    std::vector<int64_t> jobKeys;  // of each entry: place * materials count + material
 };
 
 // Each listed subject number with its place in subjNumbersList, sorted by number; a number listed twice
@@ -230,9 +232,9 @@ static int placeOf(const std::vector<std::pair<int, int>>& places, int subjN) {
 }
 
 // Stable counting sort of the entries by one digit of their key (key / divisor % base).
-static void sortByDigit(JobOrder* pOrder, int divisor, int base) {
+static void sortByDigit(JobOrder* pOrder, int64_t divisor, int base) {
     std::vector<int> starts(static_cast<size_t>(base) + 1, 0);
-    for (int key : pOrder->jobKeys)
+    for (int64_t key : pOrder->jobKeys)
         starts[key / divisor % base + 1]++;
     for (int digit = 0; digit < base; digit++)
         starts[digit + 1] += starts[digit];
@@ -240,7 +242,7 @@ static void sortByDigit(JobOrder* pOrder, int divisor, int base) {
     sorted.recordNs.resize(pOrder->recordNs.size());
     sorted.jobKeys.resize(pOrder->jobKeys.size());
     for (size_t entryN = 0; entryN < pOrder->jobKeys.size(); entryN++) {
-        int key = pOrder->jobKeys[entryN];
+        int64_t key = pOrder->jobKeys[entryN];
         int toN = starts[key / divisor % base]++;
         sorted.recordNs[toN] = pOrder->recordNs[entryN];
         sorted.jobKeys[toN] = key;
@@ -269,7 +271,7 @@ static JobOrder sortIntoJobOrder(const std::vector<Record*>& records, const std:
         if (runPlaceN < 0 || pRecord->materialN < 0 || pRecord->materialN >= materialsN)
             continue;
         order.recordNs.push_back(static_cast<int>(recordN));
-        order.jobKeys.push_back(runPlaceN * materialsN + pRecord->materialN);
+        order.jobKeys.push_back(static_cast<int64_t>(runPlaceN) * materialsN + pRecord->materialN);
     }
     sortByDigit(&order, 1, materialsN);
     sortByDigit(&order, materialsN, static_cast<int>(places.size()));
@@ -355,15 +357,15 @@ static int buildJobsPerSubjectAndMaterial(ModelBuilder1base* pMB, std::vector<Sc
     for (size_t placeN = 0; placeN < pMB->subjNumbersList.size(); placeN++) {
         int startN = static_cast<int>(pDrawJobs->size());
         while (vertexEntryN < vertexOrder.jobKeys.size() &&
-               vertexOrder.jobKeys[vertexEntryN] / materialsN == static_cast<int>(placeN)) {
-            int key = vertexOrder.jobKeys[vertexEntryN];
+               vertexOrder.jobKeys[vertexEntryN] / materialsN == static_cast<int64_t>(placeN)) {
+            int64_t key = vertexOrder.jobKeys[vertexEntryN];
             size_t verticesEndN = endOfJob(vertexOrder, vertexEntryN);
             while (triangleEntryN < triangleOrder.jobKeys.size() && triangleOrder.jobKeys[triangleEntryN] < key)
                 triangleEntryN++;
             size_t trianglesEndN = triangleEntryN;
             if (trianglesEndN < triangleOrder.jobKeys.size() && triangleOrder.jobKeys[trianglesEndN] == key)
                 trianglesEndN = endOfJob(triangleOrder, triangleEntryN);
-            attemptsN += buildJobsOfMaterial(pMB, key % materialsN, &vertexOrder.recordNs[vertexEntryN],
+            attemptsN += buildJobsOfMaterial(pMB, static_cast<int>(key % materialsN), &vertexOrder.recordNs[vertexEntryN],
                                              verticesEndN - vertexEntryN, triangleOrder.recordNs.data() + triangleEntryN,
                                              trianglesEndN - triangleEntryN, pDrawJobs, pBuffersIds);
             vertexEntryN = verticesEndN;
