@@ -19,6 +19,25 @@ void* operator new[](std::size_t size) {
     return operator new(size);
 }
 
+// The forms that return null instead of throwing (the library's temporary buffers use them) must come
+// from the same malloc as the rest, or a checker sees their delete free what another allocator made.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    allocationsN++;
+    return std::malloc(size != 0 ? size : 1);
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+    return operator new(size, tag);
+}
+
+void operator delete(void* pMemory, const std::nothrow_t&) noexcept {
+    std::free(pMemory);
+}
+
+void operator delete[](void* pMemory, const std::nothrow_t&) noexcept {
+    std::free(pMemory);
+}
+
 void operator delete(void* pMemory) noexcept {
     std::free(pMemory);
 }
