@@ -495,7 +495,9 @@ static long long drawableVerticesN() {
         long long bufferSize = static_cast<long long>(state.bufferData[attrib.buffer].size());
         long long vertexSize = attrib.componentsN * 4;
         long long stride = attrib.stride != 0 ? attrib.stride : vertexSize;
-        long long verticesN = bufferSize < attrib.offset + vertexSize ? 0 : (bufferSize - attrib.offset - vertexSize) / stride + 1;
+        long long verticesN = 0;
+        if (bufferSize >= attrib.offset + vertexSize)
+            verticesN = (bufferSize - attrib.offset - vertexSize) / stride + 1;
         if (fewest < 0 || verticesN < fewest)
             fewest = verticesN;
     }
