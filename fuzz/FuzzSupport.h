@@ -1,8 +1,9 @@
 // FuzzSupport: what the fuzz targets that load models share. A data folder of the target's own stands in
-// for the one beside the programs, so that an input can be written where the model files it names are found. The shipped dt/ (copied beside
-// the executables by the build) is mirrored into a temporary folder: folders are made anew and files are
-// linked, and the input's own folder also links every shipped model file of another folder whose name is
-// still free there, so relative names of any shipped model resolve from it.
+// for the one beside the programs, so that an input can be written where the model files it names are
+// found. The shipped dt/ (copied beside the executables by the build) is mirrored into a temporary folder:
+// folders are made anew and files are linked, and the input's own folder also links every shipped model
+// file of another folder whose name is still free there, so relative names of any shipped model resolve
+// from it.
 #pragma once
 
 #include <cstddef>

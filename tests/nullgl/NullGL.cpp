@@ -392,6 +392,23 @@ static GLenum GLAD_API_PTR nullGetError() {
     return error;
 }
 
+// glGen.. of one kind of object.
+template <ObjectKind NullGLstate::*kind>
+static void GLAD_API_PTR nullGenNames(GLsizei n, GLuint* names) {
+    generateNames(&(state.*kind), n, names, "glGen..");
+}
+
+// glDelete.. and glBind.. of a kind that has one binding and nothing else to keep (framebuffers, renderbuffers).
+template <ObjectKind NullGLstate::*kind, GLuint NullGLstate::*binding>
+static void GLAD_API_PTR nullDeleteBoundNames(GLsizei n, const GLuint* names) {
+    deleteBoundNames(&(state.*kind), n, names, &(state.*binding));
+}
+
+template <ObjectKind NullGLstate::*kind, GLuint NullGLstate::*binding>
+static void GLAD_API_PTR nullBindName(GLenum, GLuint name) {
+    bindName(state.*kind, name, &(state.*binding), "glBind..");
+}
+
 // State switches and fixed-function settings: nothing to keep.
 static void GLAD_API_PTR nullEnum(GLenum) {}
 static void GLAD_API_PTR nullBlendFunc(GLenum, GLenum) {}
@@ -405,10 +422,6 @@ static void GLAD_API_PTR nullClearColor(GLfloat, GLfloat, GLfloat, GLfloat) {}
 static void GLAD_API_PTR nullViewport(GLint, GLint, GLsizei width, GLsizei height) {
     if (width < 0 || height < 0)
         raiseError(GL_INVALID_VALUE, "glViewport of a negative size");
-}
-
-static void GLAD_API_PTR nullGenBuffers(GLsizei n, GLuint* names) {
-    generateNames(&state.buffers, n, names, "glGenBuffers");
 }
 
 static void GLAD_API_PTR nullDeleteBuffers(GLsizei n, const GLuint* names) {
@@ -440,10 +453,6 @@ static void GLAD_API_PTR nullBufferData(GLenum target, GLsizeiptr size, const vo
         return;
     }
     storeBytes(&state.bufferData[name], data, static_cast<size_t>(size));
-}
-
-static void GLAD_API_PTR nullGenVertexArrays(GLsizei n, GLuint* names) {
-    generateNames(&state.vertexArrays, n, names, "glGenVertexArrays");
 }
 
 static void GLAD_API_PTR nullDeleteVertexArrays(GLsizei n, const GLuint* names) {
@@ -486,7 +495,9 @@ static long long drawableVerticesN() {
         long long bufferSize = static_cast<long long>(state.bufferData[attrib.buffer].size());
         long long vertexSize = attrib.componentsN * 4;
         long long stride = attrib.stride != 0 ? attrib.stride : vertexSize;
-        long long verticesN = bufferSize < attrib.offset + vertexSize ? 0 : (bufferSize - attrib.offset - vertexSize) / stride + 1;
+        long long verticesN = 0;
+        if (bufferSize >= attrib.offset + vertexSize)
+            verticesN = (bufferSize - attrib.offset - vertexSize) / stride + 1;
         if (fewest < 0 || verticesN < fewest)
             fewest = verticesN;
     }
@@ -545,10 +556,6 @@ static void GLAD_API_PTR nullDrawElements(GLenum, GLsizei count, GLenum type, co
     }
 }
 
-static void GLAD_API_PTR nullGenTextures(GLsizei n, GLuint* names) {
-    generateNames(&state.textures, n, names, "glGenTextures");
-}
-
 static void GLAD_API_PTR nullDeleteTextures(GLsizei n, const GLuint* names) {
     for (GLuint name : deleteBoundNames(&state.textures, n, names, &state.texture2D))
         state.texturePixels.erase(name);
@@ -591,18 +598,6 @@ static void GLAD_API_PTR nullGenerateMipmap(GLenum) {
         raiseError(GL_INVALID_OPERATION, "glGenerateMipmap with no texture");
 }
 
-static void GLAD_API_PTR nullGenFramebuffers(GLsizei n, GLuint* names) {
-    generateNames(&state.framebuffers, n, names, "glGenFramebuffers");
-}
-
-static void GLAD_API_PTR nullDeleteFramebuffers(GLsizei n, const GLuint* names) {
-    deleteBoundNames(&state.framebuffers, n, names, &state.framebuffer);
-}
-
-static void GLAD_API_PTR nullBindFramebuffer(GLenum, GLuint name) {
-    bindName(state.framebuffers, name, &state.framebuffer, "glBindFramebuffer");
-}
-
 static void GLAD_API_PTR nullFramebufferTexture2D(GLenum, GLenum, GLenum, GLuint texture, GLint) {
     if (state.framebuffer == 0)
         raiseError(GL_INVALID_OPERATION, "glFramebufferTexture2D on the window's framebuffer");
@@ -619,18 +614,6 @@ static void GLAD_API_PTR nullFramebufferRenderbuffer(GLenum, GLenum, GLenum, GLu
 
 static GLenum GLAD_API_PTR nullCheckFramebufferStatus(GLenum) {
     return GL_FRAMEBUFFER_COMPLETE;
-}
-
-static void GLAD_API_PTR nullGenRenderbuffers(GLsizei n, GLuint* names) {
-    generateNames(&state.renderbuffers, n, names, "glGenRenderbuffers");
-}
-
-static void GLAD_API_PTR nullDeleteRenderbuffers(GLsizei n, const GLuint* names) {
-    deleteBoundNames(&state.renderbuffers, n, names, &state.renderbuffer);
-}
-
-static void GLAD_API_PTR nullBindRenderbuffer(GLenum, GLuint name) {
-    bindName(state.renderbuffers, name, &state.renderbuffer, "glBindRenderbuffer");
 }
 
 static void GLAD_API_PTR nullRenderbufferStorage(GLenum, GLenum, GLsizei width, GLsizei height) {
@@ -829,13 +812,16 @@ struct EntryPoint {
 
 #define NULLGL_ENTRY(glName, function) {glName, reinterpret_cast<GLADapiproc>(&function)}
 
-// Every entry point the engine calls; glad leaves the others null.
+// Every entry point the engine calls; glad leaves the others null. Entries of two template arguments are
+// written out: a macro argument cannot hold their comma.
 static const EntryPoint entryPoints[] = {
     NULLGL_ENTRY("glActiveTexture", nullActiveTexture),
     NULLGL_ENTRY("glAttachShader", nullAttachShader),
     NULLGL_ENTRY("glBindBuffer", nullBindBuffer),
-    NULLGL_ENTRY("glBindFramebuffer", nullBindFramebuffer),
-    NULLGL_ENTRY("glBindRenderbuffer", nullBindRenderbuffer),
+    {"glBindFramebuffer",
+     reinterpret_cast<GLADapiproc>(&nullBindName<&NullGLstate::framebuffers, &NullGLstate::framebuffer>)},
+    {"glBindRenderbuffer",
+     reinterpret_cast<GLADapiproc>(&nullBindName<&NullGLstate::renderbuffers, &NullGLstate::renderbuffer>)},
     NULLGL_ENTRY("glBindTexture", nullBindTexture),
     NULLGL_ENTRY("glBindVertexArray", nullBindVertexArray),
     NULLGL_ENTRY("glBlendFunc", nullBlendFunc),
@@ -848,9 +834,11 @@ static const EntryPoint entryPoints[] = {
     NULLGL_ENTRY("glCreateShader", nullCreateShader),
     NULLGL_ENTRY("glCullFace", nullEnum),
     NULLGL_ENTRY("glDeleteBuffers", nullDeleteBuffers),
-    NULLGL_ENTRY("glDeleteFramebuffers", nullDeleteFramebuffers),
+    {"glDeleteFramebuffers",
+     reinterpret_cast<GLADapiproc>(&nullDeleteBoundNames<&NullGLstate::framebuffers, &NullGLstate::framebuffer>)},
     NULLGL_ENTRY("glDeleteProgram", nullDeleteProgram),
-    NULLGL_ENTRY("glDeleteRenderbuffers", nullDeleteRenderbuffers),
+    {"glDeleteRenderbuffers",
+     reinterpret_cast<GLADapiproc>(&nullDeleteBoundNames<&NullGLstate::renderbuffers, &NullGLstate::renderbuffer>)},
     NULLGL_ENTRY("glDeleteShader", nullDeleteShader),
     NULLGL_ENTRY("glDeleteTextures", nullDeleteTextures),
     NULLGL_ENTRY("glDeleteVertexArrays", nullDeleteVertexArrays),
@@ -867,11 +855,11 @@ static const EntryPoint entryPoints[] = {
     NULLGL_ENTRY("glFramebufferRenderbuffer", nullFramebufferRenderbuffer),
     NULLGL_ENTRY("glFramebufferTexture2D", nullFramebufferTexture2D),
     NULLGL_ENTRY("glFrontFace", nullEnum),
-    NULLGL_ENTRY("glGenBuffers", nullGenBuffers),
-    NULLGL_ENTRY("glGenFramebuffers", nullGenFramebuffers),
-    NULLGL_ENTRY("glGenRenderbuffers", nullGenRenderbuffers),
-    NULLGL_ENTRY("glGenTextures", nullGenTextures),
-    NULLGL_ENTRY("glGenVertexArrays", nullGenVertexArrays),
+    NULLGL_ENTRY("glGenBuffers", nullGenNames<&NullGLstate::buffers>),
+    NULLGL_ENTRY("glGenFramebuffers", nullGenNames<&NullGLstate::framebuffers>),
+    NULLGL_ENTRY("glGenRenderbuffers", nullGenNames<&NullGLstate::renderbuffers>),
+    NULLGL_ENTRY("glGenTextures", nullGenNames<&NullGLstate::textures>),
+    NULLGL_ENTRY("glGenVertexArrays", nullGenNames<&NullGLstate::vertexArrays>),
     NULLGL_ENTRY("glGenerateMipmap", nullGenerateMipmap),
     NULLGL_ENTRY("glGetAttribLocation", nullGetAttribLocation),
     NULLGL_ENTRY("glGetError", nullGetError),

@@ -61,9 +61,11 @@ TEST_F(NullGLdriverTest, variantDeclaresOnlyWhatItsSwitchesLeaveIn) {
     };
     for (const DeclarationCase& c : cases) {
         GLuint program = linkSources(std::string("#version 320 es\n") + c.vertexSource, "in vec2 vIn;\nuniform vec4 uF;\n");
-        for (const std::string& name : c.present)
-            EXPECT_GE(name[0] == 'a' ? glGetAttribLocation(program, name.c_str()) : glGetUniformLocation(program, name.c_str()), 0)
-                << c.scenario << ": " << name;
+        for (const std::string& name : c.present) {
+            const char* text = name.c_str();
+            GLint location = name[0] == 'a' ? glGetAttribLocation(program, text) : glGetUniformLocation(program, text);
+            EXPECT_GE(location, 0) << c.scenario << ": " << name;
+        }
         for (const std::string& name : c.absent) {
             EXPECT_EQ(glGetAttribLocation(program, name.c_str()), -1) << c.scenario << ": " << name;
             EXPECT_EQ(glGetUniformLocation(program, name.c_str()), -1) << c.scenario << ": " << name;
@@ -77,7 +79,8 @@ TEST_F(NullGLdriverTest, variantDeclaresOnlyWhatItsSwitchesLeaveIn) {
 
 // Two distinct names of one program never share a location.
 TEST_F(NullGLdriverTest, uniformsOfBothStagesGetDistinctLocations) {
-    GLuint program = linkSources("uniform mat4 uMVP;\nuniform vec4 uColor;\n", "uniform vec4 uColor;\nuniform float uFog;\n");
+    GLuint program =
+        linkSources("uniform mat4 uMVP;\nuniform vec4 uColor;\n", "uniform vec4 uColor;\nuniform float uFog;\n");
     GLint mvp = glGetUniformLocation(program, "uMVP");
     GLint color = glGetUniformLocation(program, "uColor");
     GLint fog = glGetUniformLocation(program, "uFog");
@@ -100,7 +103,8 @@ static void setUpIndexedDraw(int verticesN, const std::vector<unsigned short>& i
     glGenBuffers(2, buffers);
     std::vector<float> positions(static_cast<size_t>(verticesN) * 3, 0.0f);
     glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(positions.size() * sizeof(float)), positions.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(positions.size() * sizeof(float)), positions.data(),
+                 GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
