@@ -25,7 +25,11 @@ static std::string typeOf(const VirtualShape& shape) {
 }
 
 // Returns the angle in radians of column j (a fraction for a sector's middle) of R sections from a0 to a1.
+// On a full turn the last column is the first one again, computed alike, so that the seam closes exactly:
+// the cosine and sine of -180 and of 180 degrees differ in their last bits, which left a crack there.
 static float columnAngle(float a0, float a1, int sectR, float j) {
+    if (j == sectR && std::fabs(a1 - a0) == 360)
+        j = 0;
     return (((a1 - a0) / sectR) * j + a0) * degreesToRadians;
 }
 

@@ -88,6 +88,34 @@ TEST(CylinderFaces, wallOfFourSectionsHasTenVerticesAndASeam) {
     EXPECT_TRUE(onlyRootGroupIsOpen(builder));
 }
 
+// Vertices that lie within a hair of each other must lie at one place: a full turn's seam, where the last
+// column meets the first, closes exactly, or a projection finds a point on it under neither side.
+TEST(CylinderFaces, fullTurnSeamClosesExactly) {
+    const char* cases[][2] = {
+        {"wrap", "<vs=\"cylinder\" whl=\"2,2,1\" sectR=4 />"},
+        {"front", "<vs=\"cylinder\" whl=\"2,2,1\" sectR=4 />"},
+        {"wrap", "<vs=\"cap\" whl=\"2,2,1\" sectR=6 sectZ=3 />"},
+        {"wrap", "<vs=\"cone\" whl=\"2,2,1\" sectR=5 sectZ=2 />"},
+        {"back", "<vs=\"cylinder\" whl=\"3,1,2\" sectR=7 angleFromTo=0,360 />"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c[0]) + " of " + c[1]);
+        ModelBuilder builder;
+        builder.lockGroup();
+        VirtualShape shape = shapeOf(c[1]);
+        TexCoordsRect rect;
+        ASSERT_EQ(builder.buildShapeFace(c[0], &shape, &rect, nullptr), 1);
+        for (size_t a = 0; a < builder.vertices.size(); a++)
+            for (size_t b = a + 1; b < builder.vertices.size(); b++) {
+                const float* pA = builder.vertices[a]->aPos;
+                const float* pB = builder.vertices[b]->aPos;
+                float gap = std::fabs(pA[0] - pB[0]) + std::fabs(pA[1] - pB[1]) + std::fabs(pA[2] - pB[2]);
+                if (gap != 0 && gap < 1e-4f)
+                    ADD_FAILURE() << "vertices " << a << " and " << b << " are " << gap << " apart";
+            }
+    }
+}
+
 // A dome's depth is its whole length; a flat one faces +Z everywhere.
 TEST(CylinderFaces, domeReachesItsLengthAndAFlatDomeFacesUp) {
     ModelBuilder builder;

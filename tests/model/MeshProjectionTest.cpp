@@ -432,4 +432,17 @@ TEST_F(MeshProjection, pointsDroppedOntoATiltedFaceTakeItsDepthAndNormal) {
     }
 }
 
+// A point on the seam of a round face, where its last section meets its first (-X), is under the face as
+// much as a point on +X is.
+TEST_F(MeshProjection, pointOnTheSeamOfARoundFaceIsFound) {
+    for (const char* x : {"-0.5", "0.5"}) {
+        SCOPED_TRACE(std::string("x = ") + x);
+        ModelBuilder caseBuilder;
+        loadCase(&caseBuilder, std::string("<mt_type=phong uColor=#ffffff/>\n<a=front vs=cylinder whl=2,2,1 sectR=4 "
+                                           "mark=dome/>\n<group>\n<short p0=") +
+                                   x + ",0,0 p1=" + x + ",0.001,0/>\n<do=points2mesh all markedAs=dome/>\n</group>\n");
+        EXPECT_EQ(log.text(), "");
+    }
+}
+
 }  // namespace
