@@ -213,6 +213,10 @@ int ModelLoader::fillProps_mt(Material* pMt, const std::string& tagStr, ModelLoa
     if (pMt->shaderType[0] == 0)
         logMessage("ERROR in ModelLoader::fillProps_mt: no shaderType,tag %s\n   file %s\n", tagStr.c_str(),
                    pML->fullPath.c_str());
+    if (pMt->lineWidth < 0)
+        logMessage("ERROR in ModelLoader::fillProps_mt: lineWidth %g is below 0, its lines are not drawn,tag %s\n"
+                   "   file %s\n",
+                   pMt->lineWidth, tagStr.c_str(), pML->fullPath.c_str());
     return 1;
 }
 

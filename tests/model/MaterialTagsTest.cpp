@@ -179,6 +179,15 @@ TEST_F(MaterialTagsTest, materialWithoutShaderTypeIsLoggedAndUsed) {
     EXPECT_EQ(builder.usingMaterialN, 0);
 }
 
+// A line of negative width is never drawn: the material says why, and is used all the same.
+TEST_F(MaterialTagsTest, negativeLineWidthIsLoggedAndUsed) {
+    load("<line mt_type=wire uColor=#ffffff lineWidth=-2>\n<p pxyz=0,0,0/>\n<p dx=1/>\n</line>\n");
+    EXPECT_EQ(log.text(), "ERROR in ModelLoader::fillProps_mt: lineWidth -2 is below 0, its lines are not drawn,tag "
+                          "<line mt_type=wire uColor=#ffffff lineWidth=-2>\n" +
+                              fileLine());
+    EXPECT_EQ(builder.materialsList.back()->lineWidth, -2);
+}
+
 // ---- names in lists ----
 
 TEST_F(MaterialTagsTest, mtUseCopiesAModelMaterialOrAppliesAProgramAdjustment) {
