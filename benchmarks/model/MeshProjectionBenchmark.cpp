@@ -1,8 +1,8 @@
-// How fast "a2mesh" lays a decal onto a large surface: a 20 x 10 rectangle over a flat face of about 10k and
-// 100k triangles, through the model loader. The surface is built once; each round runs only the decal's
-// file against it and then takes the pieces away again. Projection must stay linear in the selected
-// triangles (their boxes turn most of them away), so the target triangles per second should hold as the
-// surface grows.
+// How fast the projections work on a large surface, through the model loader: "a2mesh" lays a 20 x 10
+// decal over a flat face of about 10k and 100k triangles, and "points2mesh" drops a grid of points onto
+// it. The surface is built once; each round runs only the projection's file against it and then takes
+// what it added away again. Projection must stay linear in the selected triangles (their boxes turn most
+// of them away), so the target triangles per second should hold as the surface grows.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -31,35 +31,69 @@ void truncateTo(ModelBuilder* pBuilder, size_t verticesN, size_t trianglesN) {
     pBuilder->triangles.resize(trianglesN);
 }
 
-// The first argument is the number of sections on each side of the face: it has twice its square in
-// triangles. With the second argument 1 the decal selects its targets by mark, as a decal on a model does;
-// the mark test of the selection then costs about as much as the projection itself.
-void decalOntoFlatFace(benchmark::State& state) {
+// What one round of a projection added to the surface, and the surface's own triangles.
+struct ProjectionRound {
+    size_t targetsN = 0;
+    size_t verticesAddedN = 0;
+    size_t trianglesAddedN = 0;
+};
+
+// Builds a flat face 100 across of the given sections on each side (twice their square in triangles,
+// marked "body"), then runs the projection's file against it in every round of the benchmark, taking what
+// the round added away again while the clock is paused.
+ProjectionRound projectOntoFlatFace(benchmark::State& state, int sectionsN, const std::string& projectionText) {
     TempAppRoot root;
-    std::string sections = std::to_string(state.range(0));
+    std::string sections = std::to_string(sectionsN);
     root.writeFile("/dt/models/bench/surface.txt", "<mt_type=phong uColor=#808080/>\n<vs=box whl=100,100,0 sectX=" +
                                                        sections + " sectY=" + sections + "/>\n<a=front mark=body/>\n");
-    std::string targets = state.range(1) != 0 ? "all markedAs=body" : "all";
-    root.writeFile("/dt/models/bench/decal.txt", "<a2mesh wh=20,10 " + targets + " pxyz=10,5,0 detachBy=0.01/>\n");
+    root.writeFile("/dt/models/bench/projection.txt", projectionText);
     LogCapture quiet;
     ModelBuilder builder;
     builder.lockGroup();
     runFile(&builder, "/dt/models/bench/surface.txt");
+    ProjectionRound round;
     size_t verticesN = builder.vertices.size();
-    size_t trianglesN = builder.triangles.size();
-    size_t piecesN = 0;
+    round.targetsN = builder.triangles.size();
     for (auto _ : state) {
-        runFile(&builder, "/dt/models/bench/decal.txt");
+        runFile(&builder, "/dt/models/bench/projection.txt");
         state.PauseTiming();
-        piecesN = builder.triangles.size() - trianglesN;
-        truncateTo(&builder, verticesN, trianglesN);
+        round.verticesAddedN = builder.vertices.size() - verticesN;
+        round.trianglesAddedN = builder.triangles.size() - round.targetsN;
+        truncateTo(&builder, verticesN, round.targetsN);
         state.ResumeTiming();
     }
-    state.counters["targets"] = static_cast<double>(trianglesN);
-    state.counters["pieces"] = static_cast<double>(piecesN);
+    return round;
+}
+
+// The first argument is the number of sections on each side of the face. With the second argument 1 the
+// decal selects its targets by mark, as a decal on a model does; the mark test of the selection then
+// costs about as much as the projection itself.
+void decalOntoFlatFace(benchmark::State& state) {
+    std::string targets = state.range(1) != 0 ? "all markedAs=body" : "all";
+    ProjectionRound round = projectOntoFlatFace(state, static_cast<int>(state.range(0)),
+                                                "<a2mesh wh=20,10 " + targets + " pxyz=10,5,0 detachBy=0.01/>\n");
+    state.counters["targets"] = static_cast<double>(round.targetsN);
+    state.counters["pieces"] = static_cast<double>(round.trianglesAddedN);
     state.counters["targets/s"] =
-        benchmark::Counter(static_cast<double>(trianglesN) * state.iterations(), benchmark::Counter::kIsRate);
+        benchmark::Counter(static_cast<double>(round.targetsN) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(decalOntoFlatFace)->ArgsProduct({{71, 224}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// "points2mesh" drops a grid of about as many points as the face has vertices onto it: each point is
+// tried only against the targets of its cell of the targets' grid, so the points per second should hold
+// as points and targets grow together (tried against every target, the 5k points over 10k targets took
+// 87 ms instead of 12).
+void pointsOntoFlatFace(benchmark::State& state) {
+    std::string sections = std::to_string(state.range(0));
+    ProjectionRound round = projectOntoFlatFace(
+        state, static_cast<int>(state.range(0)),
+        "<group>\n<vs=box whl=90,90,0 sectX=" + sections + " sectY=" + sections +
+            "/>\n<a=front/>\n<do=points2mesh all markedAs=body pz=1/>\n</group>\n");
+    state.counters["targets"] = static_cast<double>(round.targetsN);
+    state.counters["points"] = static_cast<double>(round.verticesAddedN);
+    state.counters["points/s"] =
+        benchmark::Counter(static_cast<double>(round.verticesAddedN) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(pointsOntoFlatFace)->Arg(71)->Arg(224)->Unit(benchmark::kMillisecond);
 
 }  // namespace
