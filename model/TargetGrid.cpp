@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 // Finer than this the grid costs more memory than it saves tests.
 static const int maxCellsPerSide = 256;
@@ -72,6 +73,12 @@ const std::vector<int>& TargetGrid::candidatesIn(float minX, float minY, float m
     if (!isBox || reachedN > targetsN) {
         for (int targetN = 0; targetN < targetsN; targetN++)
             found.push_back(targetN);
+        return found;
+    }
+    // One cell, as for a point: its list and the wide one are each ascending already.
+    if (reachedN == 1) {
+        const std::vector<int>& cell = cells[cellIndex(from[0], from[1])];
+        std::merge(cell.begin(), cell.end(), wide.begin(), wide.end(), std::back_inserter(found));
         return found;
     }
     queryN++;
