@@ -15,6 +15,11 @@
 class DrawJob;
 class SceneSubj;
 
+// The most vertices a model may hold; the fuzz build sets a lower one.
+#ifndef KESTROVA_MAX_VERTICES
+#define KESTROVA_MAX_VERTICES 1000000
+#endif
+
 // NOTE: the builder owns every record in its lists, both current groups and the current shape.
 class ModelBuilder1base {
 public:
@@ -37,7 +42,9 @@ public:
 
     // The most vertices one model may hold: the tags that would add more are refused, so that a few
     // lines of a model file (a ring of a billion points, rings repeated by includes) cannot fill the memory.
-    static constexpr int maxVerticesN = 1000000;
+    // The fuzz build lowers it: under the sanitizers a model at the full limit outgrows the 1 GB the fuzz
+    // targets are allowed, and the fuzzing is after the tags' logic, not the room.
+    static constexpr int maxVerticesN = KESTROVA_MAX_VERTICES;
 
     // Starts with every list empty and no group open (the model loader opens the root group).
     ModelBuilder1base() = default;
