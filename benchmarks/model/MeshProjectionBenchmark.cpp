@@ -8,18 +8,11 @@
 #include <string>
 
 #include "builder/ModelBuilder.h"
-#include "model/ModelLoader.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ModelFileRun.h"
 #include "tests/support/TempAppRoot.h"
 
 namespace {
-
-// Runs the model file's tags against the builder.
-void runFile(ModelBuilder* pBuilder, const std::string& dataPath) {
-    ModelLoader loader(nullptr, nullptr, nullptr, 0, nullptr, pBuilder, dataPath, nullptr);
-    while (loader.nextTag())
-        loader.processTag();
-}
 
 // Deletes what was added after the first counts.
 void truncateTo(ModelBuilder* pBuilder, size_t verticesN, size_t trianglesN) {
@@ -50,12 +43,12 @@ ProjectionRound projectOntoFlatFace(benchmark::State& state, int sectionsN, cons
     LogCapture quiet;
     ModelBuilder builder;
     builder.lockGroup();
-    runFile(&builder, "/dt/models/bench/surface.txt");
+    runModelFile(&builder, "/dt/models/bench/surface.txt");
     ProjectionRound round;
     size_t verticesN = builder.vertices.size();
     round.targetsN = builder.triangles.size();
     for (auto _ : state) {
-        runFile(&builder, "/dt/models/bench/projection.txt");
+        runModelFile(&builder, "/dt/models/bench/projection.txt");
         state.PauseTiming();
         round.verticesAddedN = builder.vertices.size() - verticesN;
         round.trianglesAddedN = builder.triangles.size() - round.targetsN;
