@@ -71,6 +71,7 @@ int TheProject::init() {
     ProgressBar::nextStep(pProgressBar, "");
     // The bar is a UI subject: deleting it stores the step count for the next start.
     UISubj::cleanUp();
+    filesReadList.clear();
     return 1;
 }
 

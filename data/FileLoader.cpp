@@ -11,6 +11,7 @@
 #include "data/TextUtils.h"
 
 std::string appRootPath;
+std::vector<std::string> filesReadList;
 
 // Returns 1 when the text begins with appRootPath (an empty appRootPath never counts), else 0.
 static int startsWithAppRoot(const std::string& path) {
@@ -43,6 +44,13 @@ static int collapseLineEnds(char* text, int length) {
         if (!(text[i] == '\r' && i + 1 < length && text[i + 1] == '\n'))
             text[kept++] = text[i];
     return kept;
+}
+
+void noteFileRead(const std::string& fullPath) {
+    for (const std::string& path : filesReadList)
+        if (path == fullPath)
+            return;
+    filesReadList.push_back(fullPath);
 }
 
 std::string getFullPath(const std::string& filePath) {
@@ -103,6 +111,7 @@ int FileLoader::loadFile(const std::string& filePath, const std::string& openMod
     pData = nullptr;
     dataSize = 0;
     setFileName(filePath);
+    noteFileRead(fullPath);
     FILE* pFile = std::fopen(fullPath.c_str(), openMode.c_str());
     long fileSize = (pFile == nullptr) ? -1 : measureFile(pFile);
     if (fileSize < 0) {

@@ -3,9 +3,18 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The folder of the running executable, without a trailing separator; set once at start-up.
 extern std::string appRootPath;
+
+// Every file the program has asked to read since the list was last emptied, each once, as full paths in
+// the order first asked for, whether it could be read or not: a viewer watches them for changes, a missing
+// one included (it may be written later).
+extern std::vector<std::string> filesReadList;
+
+// Adds the full path to filesReadList unless it is there already.
+void noteFileRead(const std::string& fullPath);
 
 // Returns the path unchanged when it already begins with appRootPath, else appRootPath + path.
 std::string getFullPath(const std::string& filePath);

@@ -32,6 +32,7 @@ int Texture::loadTexture(const std::string& filePath, unsigned int ckey, int glR
     if (texN >= 0)
         return texN;
     StartupWorkScope loading(workTextures);
+    noteFileRead(fullPath);
     int width = 0;
     int height = 0;
     int channelsInFile = 0;

@@ -163,3 +163,16 @@ TEST(FileLoaderTest, makeDirsReportsAFileInTheWay) {
     EXPECT_EQ(makeDirs("/dt/block/progressbar00.bin"), -1);
     EXPECT_EQ(capture.text(), "ERROR in makeDirs: can't create folder " + root.rootPath + "//dt/block/\n");
 }
+
+TEST(FileLoaderTest, everyFileAskedForIsListedOnceReadableOrNot) {
+    TempAppRoot root;
+    LogCapture log;
+    filesReadList.clear();
+    std::string carPath = root.writeFile("/dt/models/cars/car.txt", "<box/>\n");
+    FileLoader first("/dt/models/cars/car.txt", "rt");
+    FileLoader missing("/dt/models/cars/wheel.txt", "rt");
+    FileLoader again(carPath, "rt");
+    std::vector<std::string> expected = {carPath, root.rootPath + "/dt/models/cars/wheel.txt"};
+    EXPECT_EQ(filesReadList, expected);
+    filesReadList.clear();
+}

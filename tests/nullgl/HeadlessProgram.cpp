@@ -3,6 +3,7 @@
 
 #include "app/SceneSubj.h"
 #include "app/TheProject.h"
+#include "data/FileLoader.h"
 #include "model/Material.h"
 #include "render/DepthMap.h"
 #include "render/DrawJob.h"
@@ -52,6 +53,7 @@ std::string leftAfterCleanUp() {
     noteCount(&left, "appMaterialAdjustsList", appMaterialAdjustsList.size());
     noteCount(&left, "uiSubjects", uiSubjects.size());
     noteCount(&left, "shadowCasters", shadowCasters.size());
+    noteCount(&left, "filesReadList", filesReadList.size());
     NullGLobjects objects = nullGLliveObjects();
     noteCount(&left, "GL buffers", static_cast<size_t>(objects.buffers));
     noteCount(&left, "GL textures", static_cast<size_t>(objects.textures));
