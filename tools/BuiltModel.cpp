@@ -114,9 +114,9 @@ static int readBuffer(unsigned int bufferId, size_t byteCount, std::vector<unsig
             glMapBufferRange(GL_COPY_READ_BUFFER, 0, static_cast<GLsizeiptr>(byteCount), GL_MAP_READ_BIT);
         if (pMapped != nullptr) {
             memcpy(pBytes->data(), pMapped, byteCount);
+            glUnmapBuffer(GL_COPY_READ_BUFFER);
             result = 1;
         }
-        glUnmapBuffer(GL_COPY_READ_BUFFER);
     }
     glBindBuffer(GL_COPY_READ_BUFFER, 0);
     return result;
