@@ -30,7 +30,7 @@ struct Gathering {
     std::vector<int> imageOfTexture;        // texture number -> image number, -1 none, -2 not tried
 };
 
-// ---- helpers ----
+// ---- totals ----
 
 int BuiltModel::primitivesN() const {
     int totalN = 0;
@@ -55,6 +55,9 @@ int64_t BuiltModel::facesN() const {
     return totalN;
 }
 
+// ---- helpers ----
+
+// True for the characters a file name may keep: letters, digits, '_', '-' and '.'.
 static bool isPlainNameCharacter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
            c == '.';
@@ -212,7 +215,8 @@ static void appendVertex(BuiltPrimitive* pPrimitive, const unsigned char* pVerte
         for (int i = 0; i < 3; i++)
             tangent[i] *= scale[i];
         normalizeOr(tangent, alongX);
-        float crossed[3] = {normal[1] * tangent[2] - normal[2] * tangent[1], normal[2] * tangent[0] - normal[0] * tangent[2],
+        float crossed[3] = {normal[1] * tangent[2] - normal[2] * tangent[1],
+                            normal[2] * tangent[0] - normal[0] * tangent[2],
                             normal[0] * tangent[1] - normal[1] * tangent[0]};
         float side = crossed[0] * binormal[0] + crossed[1] * binormal[1] + crossed[2] * binormal[2];
         float tangent4[4] = {tangent[0], tangent[1], tangent[2], side < 0 ? -1.0f : 1.0f};
@@ -340,7 +344,8 @@ static int materialOfJob(Gathering* pG, const DrawJob* pJob) {
 // ---- jobs, subjects and nodes ----
 
 // Reads one triangle job into a primitive of the subject's scale. 1 done, 0 nothing to draw, -1 unreadable (noted).
-static int gatherPrimitive(Gathering* pG, const DrawJob* pJob, int djN, const float* scale, BuiltPrimitive* pPrimitive) {
+static int gatherPrimitive(Gathering* pG, const DrawJob* pJob, int djN, const float* scale,
+                           BuiltPrimitive* pPrimitive) {
     const std::string jobName = "draw job " + std::to_string(djN);
     if (pJob->mt.shaderN < 0 || pJob->mt.shaderN >= static_cast<int>(shaders.size()) || pJob->verticesN <= 0)
         return 0;

@@ -51,7 +51,7 @@ struct BuiltMaterial {
     std::string name;  // unique within the model, letters, digits, '_', '-' and '.' only
     float baseColor[4] = {1, 1, 1, 1};
     int blended = 0;
-    int cutOut = 0;  // unblended with a texture that has see-through pixels: they are not drawn
+    int cutOut = 0;    // unblended with a texture that has see-through pixels: they are not drawn
     int metallic = 0;  // "mirror": chrome
     int imageN = -1;
 };

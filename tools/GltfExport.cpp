@@ -44,12 +44,12 @@ static int addIndexAccessor(tinygltf::Model* pOut, const BuiltPrimitive& primiti
     tinygltf::Accessor accessor;
     if (primitive.shortIndices) {
         std::vector<uint16_t> shortIndices(primitive.indices.begin(), primitive.indices.end());
-        accessor.bufferView = addView(pOut, shortIndices.data(), shortIndices.size() * 2,
-                                      TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
+        accessor.bufferView =
+            addView(pOut, shortIndices.data(), shortIndices.size() * 2, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
         accessor.componentType = TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT;
     } else {
-        accessor.bufferView = addView(pOut, primitive.indices.data(), primitive.indices.size() * 4,
-                                      TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
+        accessor.bufferView =
+            addView(pOut, primitive.indices.data(), primitive.indices.size() * 4, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
         accessor.componentType = TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT;
     }
     accessor.count = primitive.indices.size();
@@ -87,7 +87,8 @@ static void appendBytes(void* pContext, void* pData, int size) {
 // The image as an embedded PNG, with its texture (every texture uses sampler 0). -1 when encoding fails.
 static int addImage(tinygltf::Model* pOut, const BuiltImage& image) {
     std::vector<unsigned char> png;
-    if (stbi_write_png_to_func(appendBytes, &png, image.width, image.height, 4, image.rgba.data(), image.width * 4) == 0)
+    int rowBytes = image.width * 4;
+    if (stbi_write_png_to_func(appendBytes, &png, image.width, image.height, 4, image.rgba.data(), rowBytes) == 0)
         return -1;
     tinygltf::Image out;
     out.name = image.fileName;

@@ -85,7 +85,8 @@ static void writeCorner(FILE* pFile, const BuiltPrimitive& primitive, const ObjN
 }
 
 // The primitive's faces in its material.
-static void writeFaces(FILE* pFile, const BuiltPrimitive& primitive, const BuiltModel& model, const ObjNumbering& first) {
+static void writeFaces(FILE* pFile, const BuiltPrimitive& primitive, const BuiltModel& model,
+                       const ObjNumbering& first) {
     if (primitive.materialN >= 0 && primitive.materialN < static_cast<int>(model.materials.size()))
         std::fprintf(pFile, "usemtl %s\n", model.materials[primitive.materialN].name.c_str());
     for (size_t at = 0; at + 2 < primitive.indices.size(); at += 3) {

@@ -20,7 +20,8 @@
 namespace {
 
 const char* const modelPath = "/dt/models/x/a.txt";
-const char* const oneBox = "<mt_type=phong uColor=#ff8000/>\n<vs=box whl=2,1,4/>\n<a=front,back,left,right,top,bottom/>\n";
+const char* const oneBox =
+    "<mt_type=phong uColor=#ff8000/>\n<vs=box whl=2,1,4/>\n<a=front,back,left,right,top,bottom/>\n";
 // A 2 x 2 image: red, green / blue, and a see-through white.
 const unsigned char picture[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 0};
 
@@ -127,7 +128,8 @@ TEST_F(BuiltModelGL, elementsStayChildNodesWithTheirPlacement) {
 }
 
 TEST_F(BuiltModelGL, linesAreLeftOutAndCounted) {
-    BuiltModel model = loadAndGather(std::string(oneBox) + "<mt_type=wire uColor=#00ff00/>\n<short p0=0,0,0 p1=1,0,0/>\n");
+    BuiltModel model =
+        loadAndGather(std::string(oneBox) + "<mt_type=wire uColor=#00ff00/>\n<short p0=0,0,0 p1=1,0,0/>\n");
     EXPECT_EQ(model.lineJobsN, 1);
     EXPECT_EQ(model.pointJobsN, 0);
     EXPECT_EQ(model.primitivesN(), 1);
@@ -146,8 +148,11 @@ TEST_F(BuiltModelGL, materialsFollowTheirLook) {
         {"an opaque colour", "<mt_type=phong uColor=#336699/>", {0.2f, 0.4f, 0.6f, 1}, 0, 0},
         {"blended, its alpha kept", "<mt_type=phong uColor=#ffffff80 uAlphaBlending/>", {1, 1, 1, 128 / 255.0f}, 1, 0},
         {"an alpha factor blends too", "<mt_type=phong uColor=#ffffff uAlphaFactor=0.5/>", {1, 1, 1, 0.5f}, 1, 0},
-        {"chrome: its texture is what it reflects, no colour", "<mt_type=mirror uTex0_src=\"pic.png\"/>", {1, 1, 1, 1},
-         0, 1},
+        {"chrome: its texture is what it reflects, no colour",
+         "<mt_type=mirror uTex0_src=\"pic.png\"/>",
+         {1, 1, 1, 1},
+         0,
+         1},
     };
     writePicture("/dt/models/x/pic.png");
     for (const Case& c : cases) {
@@ -167,7 +172,8 @@ TEST_F(BuiltModelGL, materialsFollowTheirLook) {
 
 TEST_F(BuiltModelGL, aColourTextureIsReadBackWithAPlainName) {
     writePicture("/dt/models/tex/pic.png");
-    BuiltModel model = loadAndGather("<mt_type=phong uTex0_src=\"../tex/pic.png\"/>\n<vs=box whl=1,1,1/>\n<a=front/>\n");
+    BuiltModel model =
+        loadAndGather("<mt_type=phong uTex0_src=\"../tex/pic.png\"/>\n<vs=box whl=1,1,1/>\n<a=front/>\n");
     ASSERT_EQ(model.images.size(), 1u);
     const BuiltImage& image = model.images[0];
     EXPECT_EQ(image.fileName, "pic.png");
@@ -194,7 +200,8 @@ TEST_F(BuiltModelGL, aMissingTextureIsNotedAndLeftOut) {
 
 TEST_F(BuiltModelGL, tangentsComeOnlyWithANormalMap) {
     writePicture("/dt/models/x/nm.png");
-    BuiltModel model = loadAndGather("<mt_type=phong uColor=#808080 uTex2nm_src=\"nm.png\"/>\n<vs=box whl=1,1,1/>\n<a=front/>\n");
+    BuiltModel model =
+        loadAndGather("<mt_type=phong uColor=#808080 uTex2nm_src=\"nm.png\"/>\n<vs=box whl=1,1,1/>\n<a=front/>\n");
     ASSERT_EQ(model.primitivesN(), 1);
     const BuiltPrimitive& face = model.meshes[0].primitives[0];
     ASSERT_EQ(face.tangents.size(), face.positions.size() / 3 * 4);

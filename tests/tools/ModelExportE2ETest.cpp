@@ -25,7 +25,8 @@ namespace {
 
 const int runMillis = 60000;
 const char* const modelPath = "/dt/models/x/a.txt";
-const char* const oneBox = "<mt_type=phong uColor=#ff8000/>\n<vs=box whl=2,1,4/>\n<a=front,back,left,right,top,bottom/>\n";
+const char* const oneBox =
+    "<mt_type=phong uColor=#ff8000/>\n<vs=box whl=2,1,4/>\n<a=front,back,left,right,top,bottom/>\n";
 // A 2 x 2 image: red, green / blue, and a see-through white.
 const unsigned char picture[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 0};
 
@@ -143,9 +144,12 @@ TEST_F(ModelExport, oneBoxGivesTheSameCountsAndColourInEveryReader) {
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     const std::string counts = "24 vertices, 12 faces, 1 material, 0 textures; left out 0 line and 0 point draw jobs\n";
     EXPECT_NE(run.out.find("  glTF written to " + outFolder + "/box.glb: 1 node, 1 mesh, 1 primitive, " + counts),
-              std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("  OBJ written to " + outFolder + "/box.obj with " + outFolder + "/box.mtl: 1 object, " + counts),
-              std::string::npos) << run.out;
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(
+        run.out.find("  OBJ written to " + outFolder + "/box.obj with " + outFolder + "/box.mtl: 1 object, " + counts),
+        std::string::npos)
+        << run.out;
     EXPECT_EQ(filesIn(outFolder), (std::set<std::string>{"box.glb", "box.obj", "box.mtl"}));
     ToolRun report = validate({outFolder + "/box.glb"});
     EXPECT_EQ(report.exitCode, 0) << report.out << report.err;
@@ -194,7 +198,8 @@ TEST_F(ModelExport, everyShippedModelPassesTheValidatorAndReadsBackWithItsCounts
 
 TEST_F(ModelExport, aTexturedModelEmbedsItsImageAndCopiesItBesideTheObjFile) {
     writePicture("/dt/models/tex/pic.png");
-    ToolRun run = exportFixture("<mt_type=phong uTex0_src=\"../tex/pic.png\"/>\n<vs=box whl=1,1,1/>\n<a=front/>\n", "pic");
+    ToolRun run =
+        exportFixture("<mt_type=phong uTex0_src=\"../tex/pic.png\"/>\n<vs=box whl=1,1,1/>\n<a=front/>\n", "pic");
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_EQ(filesIn(outFolder), (std::set<std::string>{"pic.glb", "pic.obj", "pic.mtl", "pic.png"}));
     EXPECT_EQ(filesIn(root.rootPath + "/dt/models/tex"), std::set<std::string>{"pic.png"});
@@ -221,9 +226,11 @@ TEST_F(ModelExport, aTexturedModelEmbedsItsImageAndCopiesItBesideTheObjFile) {
 TEST_F(ModelExport, aMissingTextureIsSaidAndTheModelExportsWithoutIt) {
     ToolRun run = exportFixture("<mt_type=phong uTex0_src=\"none.png\"/>\n<vs=box whl=1,1,1/>\n<a=front/>\n", "m");
     EXPECT_EQ(run.exitCode, 1);  // the load logged the unreadable image
-    EXPECT_NE(run.out.find("  not exported: texture " + root.rootPath + "/dt/models/x/none.png is missing: exported "
+    EXPECT_NE(run.out.find("  not exported: texture " + root.rootPath +
+                           "/dt/models/x/none.png is missing: exported "
                            "without it\n"),
-              std::string::npos) << run.out;
+              std::string::npos)
+        << run.out;
     EXPECT_NE(run.out.find("4 vertices, 2 faces, 1 material, 0 textures;"), std::string::npos) << run.out;
     EXPECT_EQ(filesIn(outFolder), (std::set<std::string>{"m.glb", "m.obj", "m.mtl"}));
     EXPECT_EQ(readText(outFolder + "/m.mtl").find("map_Kd"), std::string::npos);
@@ -240,7 +247,8 @@ TEST_F(ModelExport, elementsAreChildNodesWithTheirPlacementAndLinesAreLeftOut) {
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("3 nodes, 3 meshes, 3 primitives, 32 vertices, 16 faces, 2 materials, 0 textures; left "
                            "out 1 line and 0 point draw jobs\n"),
-              std::string::npos) << run.out;
+              std::string::npos)
+        << run.out;
     EXPECT_EQ(validate({outFolder + "/e.glb"}).exitCode, 0);
     expectAssimpAgrees(gltfSummary(run.out), outFolder + "/e.glb", outFolder + "/e.obj");
     tinygltf::Model gltf = readGltf(outFolder + "/e.glb");
