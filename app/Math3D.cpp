@@ -219,12 +219,18 @@ int normalizeVector3(float* v) {
 }
 
 float cosAngleBetween(const float* a, const float* b) {
-    float lengthA = std::sqrt(dotProduct3(a, a));
-    float lengthB = std::sqrt(dotProduct3(b, b));
-    float sum = 0;
-    for (int i = 0; i < 3; i++)
-        sum += (a[i] / lengthA) * (b[i] / lengthB);
-    return sum;
+    // In double, as normalizeVector3: the squared length of a tiny float vector underflows to 0 in float.
+    double dot = 0;
+    double squaredA = 0;
+    double squaredB = 0;
+    for (int i = 0; i < 3; i++) {
+        dot += static_cast<double>(a[i]) * b[i];
+        squaredA += static_cast<double>(a[i]) * a[i];
+        squaredB += static_cast<double>(b[i]) * b[i];
+    }
+    if (squaredA == 0 || squaredB == 0)
+        return 0;
+    return static_cast<float>(dot / (std::sqrt(squaredA) * std::sqrt(squaredB)));
 }
 
 int logVector3(const char* prefix, const float* v) {

@@ -60,7 +60,7 @@ int multiplyByRotation(float* m, int axisN, float angle);
 // Makes the 3-vector v unit length in place. 1 done, 0 when v is (0, 0, 0), which stays as it is.
 int normalizeVector3(float* v);
 
-// Returns the cosine of the angle between two 3-vectors; neither may have zero length.
+// Returns the cosine of the angle between two 3-vectors, whatever their lengths; 0 when either has none.
 float cosAngleBetween(const float* a, const float* b);
 
 // Logs "<prefix>x:y:z" with two decimals, no line end (a debugging aid). Returns 1.

@@ -326,7 +326,7 @@ TEST(NormalizeVector3, makesUnitLengthAtTheEndsOfTheFloatRange) {
     }
 }
 
-TEST(CosAngleBetween, ignoresLengths) {
+TEST(CosAngleBetween, ignoresLengthsHoweverTinyOrLarge) {
     struct Case {
         float a[3];
         float b[3];
@@ -337,6 +337,10 @@ TEST(CosAngleBetween, ignoresLengths) {
         {{0, 3, 0}, {0, -0.5f, 0}, -1},
         {{0, 0, 7}, {4, 0, 0}, 0},
         {{1, 2, 3}, {2, 4, 6}, 1},
+        // squared lengths beyond float in both directions
+        {{1e-30f, 0, 0}, {1e-25f, 1e-25f, 0}, 0.707107f},
+        {{3e30f, 0, 0}, {-1e30f, 0, 0}, -1},
+        {{0, 0, 0}, {1, 0, 0}, 0},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(cosAngleBetween(c.a, c.b), c.cosine, 1e-6);
