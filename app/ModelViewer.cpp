@@ -39,6 +39,10 @@ static const float frameMargin = 1.1f;
 static const float maxFramedReach = 0.95f;
 static const float framedReach = 0.9f;
 static const int maxFramingTries = 4;
+// The depth range reaches this far beyond the bounding sphere, and the near plane stays at least this share
+// of the distance from the eye.
+static const float depthMargin = 1.2f;
+static const float minNearShare = 0.02f;
 // Half size of the stage framed when a load built nothing, until something is built.
 static const float emptyModelRadius = 10;
 static const float degreesPerPixel = 0.4f;
@@ -443,7 +447,13 @@ int aimViewerCamera(ModelViewer* pViewer) {
     mainCamera.stageSize[1] = pViewer->fittedStage[1] * pViewer->zoom;
     for (int i = 0; i < 3; i++)
         mainCamera.lookAtPoint[i] = pViewer->lookAtPoint[i];
-    return Camera::focusOnStage(&mainCamera);
+    // The depth range holds the model's bounding sphere, its near plane kept off the eye when zoomed in close.
+    mainCamera.depthReach = 0;
+    if (Camera::focusOnStage(&mainCamera) < 0)
+        return -1;
+    mainCamera.depthReach = std::min(pViewer->fittedStage[0] * 0.5f * depthMargin,
+                                     mainCamera.focusDistance * (1 - minNearShare));
+    return Camera::buildViewProjection(&mainCamera);
 }
 
 int orbitView(ModelViewer* pViewer, float dxPixels, float dyPixels) {

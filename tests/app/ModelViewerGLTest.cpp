@@ -84,23 +84,26 @@ TEST_F(ModelViewerGL, diskFileLoadsWithItsIncludeAndIsFramed) {
     EXPECT_TRUE(watches("part.txt"));
     EXPECT_FLOAT_EQ(viewer.box.bbSize[0], 1);
     EXPECT_FLOAT_EQ(viewer.box.bbCenter[1], 0);
-    // framed: the box's corners all in view, what they cover centred and filling most of the window
-    float low[2] = {1, 1};
-    float high[2] = {-1, -1};
+    // framed: the box's corners all in view and in the depth range, apart in depth (a near plane at the eye
+    // would put them all at 1), what they cover centred and filling most of the window
+    float low[3] = {1, 1, 1};
+    float high[3] = {-1, -1, -1};
     for (int cornerN = 0; cornerN < 8; cornerN++) {
         float corner[4] = {(cornerN & 1) ? 1.0f : -1.0f, (cornerN & 2) ? 1.0f : -1.0f, (cornerN & 4) ? 1.0f : -1.0f, 1};
         float clip[4];
         multiplyMatrixByVector(clip, mainCamera.mViewProjection, corner, 1);
-        for (int i = 0; i < 2; i++) {
+        for (int i = 0; i < 3; i++) {
             low[i] = std::min(low[i], clip[i] / clip[3]);
             high[i] = std::max(high[i], clip[i] / clip[3]);
         }
     }
-    for (int i = 0; i < 2; i++) {
+    for (int i = 0; i < 3; i++) {
         EXPECT_GT(low[i], -1);
         EXPECT_LT(high[i], 1);
-        EXPECT_NEAR(low[i] + high[i], 0, 0.02f);
     }
+    EXPECT_NEAR(low[0] + high[0], 0, 0.02f);
+    EXPECT_NEAR(low[1] + high[1], 0, 0.02f);
+    EXPECT_GT(high[2] - low[2], 0.1f);
     EXPECT_GT(std::max(high[0] - low[0], high[1] - low[1]), 1.6f);
 }
 
