@@ -172,6 +172,11 @@ float clampViewerPitch(float pitch) {
     return std::max(-maxViewerPitch, std::min(maxViewerPitch, pitch));
 }
 
+// "1 message", "3 messages".
+static std::string messagesText(int messagesN) {
+    return std::to_string(messagesN) + (messagesN == 1 ? " message" : " messages");
+}
+
 // ---- loading ----------------------------------------------------------------------------------------------
 
 std::string viewedDataPath(const std::string& givenPath) {
@@ -331,8 +336,9 @@ int loadViewedModel(ModelViewer* pViewer, ProgressBar* pProgressBar) {
     watchFilesRead(pViewer);
     pViewer->verticesN = countModelVertices(pViewer);
     pViewer->box = measureModel(pViewer);
-    logMessage("kestrova_view: %s: %d vertices, %d messages, %d files watched\n", pViewer->options.modelPath.c_str(),
-               pViewer->verticesN, pViewer->messagesN, static_cast<int>(pViewer->watchedFiles.size()));
+    logMessage("kestrova_view: %s: %d vertices, %s, %d files watched\n", pViewer->options.modelPath.c_str(),
+               pViewer->verticesN, messagesText(pViewer->messagesN).c_str(),
+               static_cast<int>(pViewer->watchedFiles.size()));
     bool built = pViewer->verticesN > 0;
     if (!pViewer->framed && (built || pViewer->loadsN == 1))
         frameViewedModel(pViewer);
@@ -352,12 +358,14 @@ int pollWatchedFiles(ModelViewer* pViewer) {
         WatchedFile now = lookAtFile(file.fullPath);
         if (now.exists == file.exists && now.modifiedNanos == file.modifiedNanos && now.size == file.size)
             continue;
+        // said with the path resolved: a file outside the app folder is read through a run of "/.."
+        std::string shownPath = fileIdentity(file.fullPath);
         if (!now.exists)
-            logMessage("kestrova_view: %s is gone; still watching it\n", file.fullPath.c_str());
+            logMessage("kestrova_view: %s is gone; still watching it\n", shownPath.c_str());
         else if (!file.exists)
-            logMessage("kestrova_view: %s is back\n", file.fullPath.c_str());
+            logMessage("kestrova_view: %s is back\n", shownPath.c_str());
         else
-            logMessage("kestrova_view: %s changed\n", file.fullPath.c_str());
+            logMessage("kestrova_view: %s changed\n", shownPath.c_str());
         file = now;
         changed = 1;
     }
@@ -482,8 +490,7 @@ std::string viewerTitle(const ModelViewer* pViewer) {
     const std::string& path = pViewer->options.modelPath;
     size_t lastSlash = path.rfind('/');
     std::string name = (lastSlash == std::string::npos) ? path : path.substr(lastSlash + 1);
-    std::string messages = std::to_string(pViewer->messagesN) + (pViewer->messagesN == 1 ? " message" : " messages");
-    return name + " - " + messages + " - kestrova_view";
+    return name + " - " + messagesText(pViewer->messagesN) + " - kestrova_view";
 }
 
 int stepViewer(ModelViewer* pViewer, uint64_t nowMillis) {
