@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Camera.h"
 #include "app/ModelViewer.h"
 #include "data/FileLoader.h"
 #include "tests/support/LogCapture.h"
@@ -201,4 +202,71 @@ TEST_F(ModelViewerWatch, deletedFileIsSaidAndWatchedUntilItIsBack) {
     EXPECT_TRUE(capture.contains(folder + "/a.txt is back\n"));
     ASSERT_EQ(viewer.watchedFiles.size(), 1u);
     EXPECT_EQ(viewer.watchedFiles[0].exists, 1);
+}
+
+// A viewer framed on a box of 4 about (1, 2, 3) in a 640 x 480 window; where a world point lands on screen.
+class ModelViewerDrag : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mainCamera = Camera();
+        mainCamera.screenWidth = 640;
+        mainCamera.screenHeight = 480;
+        mainCamera.aspectRatio = 640.0f / 480;
+        for (int i = 0; i < 3; i++) {
+            viewer.box.bbCenter[i] = static_cast<float>(i + 1);
+            viewer.box.bbSize[i] = 2;
+            viewer.box.bbMin[i] = viewer.box.bbCenter[i] - 2;
+            viewer.box.bbMax[i] = viewer.box.bbCenter[i] + 2;
+        }
+        ASSERT_EQ(frameViewedModel(&viewer), 1);
+    }
+    // The point's place on screen, in window halves.
+    static void project(float* onScreen, const float* point) {
+        float clip[4];
+        multiplyMatrixByVector(clip, mainCamera.mViewProjection, point, 1);
+        onScreen[0] = clip[0] / clip[3];
+        onScreen[1] = clip[1] / clip[3];
+    }
+
+    ModelViewer viewer;
+};
+
+TEST_F(ModelViewerDrag, orbitTurnsTheModelWithTheCursor) {
+    // the point of the model on the camera's side of its centre goes the way the cursor goes
+    float towardsEye[3];
+    for (int i = 0; i < 3; i++)
+        towardsEye[i] = viewer.box.bbCenter[i] + (mainCamera.ownCoords.pos[i] - viewer.lookAtPoint[i]) * 0.2f;
+    float before[2];
+    project(before, towardsEye);
+    orbitView(&viewer, 20, 0);
+    aimViewerCamera(&viewer);
+    float after[2];
+    project(after, towardsEye);
+    EXPECT_GT(after[0], before[0] + 0.01f);
+    orbitView(&viewer, 0, 20);
+    aimViewerCamera(&viewer);
+    project(before, towardsEye);
+    EXPECT_LT(before[1], after[1] - 0.01f) << "dragging down tips the near side down";
+}
+
+TEST_F(ModelViewerDrag, panMovesTheModelWithTheCursor) {
+    float centre[3] = {1, 2, 3};
+    float before[2];
+    project(before, centre);
+    panView(&viewer, 64, -48);  // a tenth of the window right and up
+    aimViewerCamera(&viewer);
+    float after[2];
+    project(after, centre);
+    // near the cursor's own speed: the camera's clip w leaves out world height, so it is not exact
+    EXPECT_NEAR(after[0] - before[0], 0.2f, 0.03f);
+    EXPECT_NEAR(after[1] - before[1], 0.2f, 0.03f);
+}
+
+TEST_F(ModelViewerDrag, zoomInBringsTheCameraNearerAndKeepsDepthInFront) {
+    float distance = mainCamera.focusDistance;
+    zoomView(&viewer, 1000);
+    aimViewerCamera(&viewer);
+    EXPECT_LT(mainCamera.focusDistance, distance * 0.1f);
+    EXPECT_GT(mainCamera.depthReach, 0);
+    EXPECT_LT(mainCamera.depthReach, mainCamera.focusDistance) << "the near plane stays in front of the eye";
 }
