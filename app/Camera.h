@@ -15,6 +15,7 @@ struct Camera {
     float screenWidth = 10;           // framebuffer size in pixels
     float screenHeight = 10;
     float aspectRatio = 1;            // screenWidth / screenHeight
+    float depthReach = 0;             // half the depth range about lookAtPoint; 0: the stage's half width + 5
 
     // Works out focusDistance and the position from the orientation, the stage and the window,
     // then rebuilds both matrices. Returns 1; -1 when the aspect or the stage leaves no sound distance
@@ -22,8 +23,8 @@ struct Camera {
     static int focusOnStage(Camera* pCam);
     // Rebuilds lookAtMatrix from the position, lookAtPoint and the orientation's up axis. Returns 1.
     static int buildLookAtMatrix(Camera* pCam);
-    // Rebuilds mViewProjection from lookAtMatrix, with depth range focusDistance +- (half stage width + 5).
-    // Returns 1.
+    // Rebuilds mViewProjection from lookAtMatrix, with depth range focusDistance +- depthReach, or without one
+    // +- (half stage width + 5); a near plane that would come behind the eye is put at the eye. Returns 1.
     static int buildViewProjection(Camera* pCam);
 };
 

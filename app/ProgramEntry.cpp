@@ -66,10 +66,14 @@ static void loadGLFunctions() {
 }
 
 int openHiddenWindow(const char* caption) {
+    return openHiddenWindowOfSize(caption, 640, 480);
+}
+
+int openHiddenWindowOfSize(const char* caption, int width, int height) {
     if (!startGLFW())
         return -1;
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    mainWindow = glfwCreateWindow(640, 480, caption, nullptr, nullptr);
+    mainWindow = glfwCreateWindow(width, height, caption, nullptr, nullptr);
     if (mainWindow == nullptr)
         return -1;
     glfwMakeContextCurrent(mainWindow);
@@ -77,14 +81,14 @@ int openHiddenWindow(const char* caption) {
     return 1;
 }
 
-int runProgram() {
+int openProgramWindow(const char* caption) {
     markStartupStage(&startupTimings, "main");
     if (!startGLFW())
-        return 1;
-    mainWindow = glfwCreateWindow(640, 480, windowCaption, nullptr, nullptr);
+        return -1;
+    mainWindow = glfwCreateWindow(640, 480, caption, nullptr, nullptr);
     if (mainWindow == nullptr) {
         glfwTerminate();
-        return 1;
+        return -1;
     }
     glfwSetKeyCallback(mainWindow, keyCallback);
     glfwMakeContextCurrent(mainWindow);
@@ -99,10 +103,20 @@ int runProgram() {
     initUI();
 
     TheProject::pollWindowEvents();
-    TheProject::run();
+    return 1;
+}
 
+int closeProgramWindow() {
     glfwDestroyWindow(mainWindow);
     mainWindow = nullptr;
     glfwTerminate();
+    return 1;
+}
+
+int runProgram() {
+    if (openProgramWindow(windowCaption) < 0)
+        return 1;
+    TheProject::run();
+    closeProgramWindow();
     return 0;
 }

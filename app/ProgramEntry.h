@@ -23,6 +23,15 @@ std::string executableFolder();
 // the GL entry points loaded, for tools, tests and benchmarks that need GL without showing anything.
 // 1 done, -1 when GLFW or the window cannot be started (no display).
 int openHiddenWindow(const char* caption);
+// The same with a window of the given size in pixels, for a picture of that size.
+int openHiddenWindowOfSize(const char* caption, int width, int height);
+
+// The programs' start-up up to the project: GLFW, the 640 x 480 window with the Escape key, the context,
+// appRootPath, the flat shaders, the UI and the first window check. 1 done; -1 when GLFW or the window
+// cannot be started (GLFW is then terminated).
+int openProgramWindow(const char* caption);
+// Destroys the window and ends GLFW. Returns 1.
+int closeProgramWindow();
 
 // Opens the window, runs the project, closes the window. The process exit code: 0, or 1 when
 // GLFW or the window cannot be started.

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>  // realpath
 
 #include "app/Diagnostics.h"
 #include "data/TextUtils.h"
@@ -57,6 +58,50 @@ std::string getFullPath(const std::string& filePath) {
     if (startsWithAppRoot(filePath))
         return filePath;
     return appRootPath + filePath;
+}
+
+// The path with links, "." and ".." resolved; empty when it names nothing that exists.
+static std::string resolvedPath(const std::string& path) {
+    char* pResolved = realpath(path.c_str(), nullptr);
+    if (pResolved == nullptr)
+        return "";
+    std::string resolved = pResolved;
+    std::free(pResolved);
+    return resolved;
+}
+
+// The disk path resolved; a file that does not exist (yet) is resolved through its folder.
+static std::string resolvedFilePath(const std::string& diskPath) {
+    std::string resolved = resolvedPath(diskPath);
+    if (!resolved.empty())
+        return resolved;
+    size_t lastSlash = diskPath.rfind('/');
+    std::string folder = (lastSlash == std::string::npos) ? "." : diskPath.substr(0, lastSlash + 1);
+    std::string name = (lastSlash == std::string::npos) ? diskPath : diskPath.substr(lastSlash + 1);
+    std::string resolvedFolder = resolvedPath(folder);
+    if (resolvedFolder.empty() || name.empty())
+        return "";
+    return (resolvedFolder == "/" ? "" : resolvedFolder) + "/" + name;
+}
+
+std::string dataPathOfDiskPath(const std::string& diskPath) {
+    std::string file = resolvedFilePath(diskPath);
+    std::string root = resolvedPath(appRootPath);
+    if (file.empty() || root.empty()) {
+        logMessage("ERROR in dataPathOfDiskPath: can't resolve %s against the app folder %s\n", diskPath.c_str(),
+                   appRootPath.c_str());
+        return "";
+    }
+    if (root == "/")
+        return file;
+    if (file.compare(0, root.size() + 1, root + "/") == 0)
+        return file.substr(root.size());
+    // The system steps up from the resolved app folder, so its own folders are counted, links and all.
+    std::string upToSystemRoot;
+    for (const std::string& piece : splitString(root.substr(1), "/"))
+        if (!piece.empty())
+            upToSystemRoot += "/..";
+    return upToSystemRoot + file;
 }
 
 std::string getFolderPath(const std::string& filePath) {

@@ -19,6 +19,13 @@ void noteFileRead(const std::string& fullPath);
 // Returns the path unchanged when it already begins with appRootPath, else appRootPath + path.
 std::string getFullPath(const std::string& filePath);
 
+// The data path that names a file given by its path on disk (absolute, or relative to the working folder),
+// so that appRootPath + the result opens that very file: its folder and appRootPath are resolved (links,
+// "." and ".."), then a file inside the app folder gets its plain data path ("/dt/..."), any other one a
+// "/.." per folder of appRootPath followed by its resolved path. A missing file in an existing folder is
+// named all the same. Empty (logged) when its folder or appRootPath cannot be resolved.
+std::string dataPathOfDiskPath(const std::string& diskPath);
+
 // Returns the folder part of a path, without appRootPath: cut after its last "/" when it holds a "."
 // anywhere, else the path itself (taken to name a folder already).
 std::string getFolderPath(const std::string& filePath);

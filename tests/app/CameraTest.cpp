@@ -213,6 +213,25 @@ TEST(CameraViewProjection, stageWiderThanTheDistanceGivesNearZero) {
     }
 }
 
+// The same camera told how deep its scene is: depth runs over focusDistance +- depthReach, and the near
+// plane that the stage would have put at the eye stands in front of it.
+TEST(CameraViewProjection, depthReachSetsTheDepthRangeInsteadOfTheStage) {
+    Camera camera;
+    camera.viewAngle = 90;
+    camera.stageSize[0] = 400;
+    camera.stageSize[1] = 10;
+    camera.aspectRatio = 640.0f / 480;
+    camera.depthReach = 100;
+    Camera::focusOnStage(&camera);
+    ASSERT_NEAR(camera.focusDistance, 150, 1e-3);
+    const float depths[][2] = {{50, -1}, {150, 2.0f / 3}, {250, 1}};  // perspective depth: 1.5 - 125 / depth
+    for (const auto& depth : depths) {
+        float ndc[3];
+        projectToNdc(ndc, camera, 0, 0, camera.ownCoords.pos[2] + depth[0]);
+        EXPECT_NEAR(ndc[2], depth[1], 1e-4) << "depth " << depth[0];
+    }
+}
+
 // A window of no width gives an aspect of 0, a stage of no size no distance at all: either would fill
 // the matrices with NaN, so the camera keeps the placement it had.
 TEST(CameraFocusOnStage, noWidthOrNoStageKeepsTheLastPlacement) {

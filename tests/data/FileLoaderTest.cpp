@@ -4,7 +4,10 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>  // mkdtemp
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -175,4 +178,90 @@ TEST(FileLoaderTest, everyFileAskedForIsListedOnceReadableOrNot) {
     std::vector<std::string> expected = {carPath, root.rootPath + "/dt/models/cars/wheel.txt"};
     EXPECT_EQ(filesReadList, expected);
     filesReadList.clear();
+}
+
+// A folder of the test's own outside the app folder, standing for an author's folder elsewhere on disk.
+class OutsideFolder {
+public:
+    OutsideFolder() {
+        char pattern[] = "/tmp/kestrova-outside-XXXXXX";
+        path = (mkdtemp(pattern) != nullptr) ? pattern : "";
+    }
+    ~OutsideFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::string write(const std::string& name, const std::string& text) const {
+        std::string filePath = path + "/" + name;
+        std::ofstream(filePath, std::ios::binary) << text;
+        return filePath;
+    }
+    std::string path;
+};
+
+TEST(FileLoaderTest, diskPathOutsideTheAppFolderLoadsThatFile) {
+    TempAppRoot root;
+    OutsideFolder outside;
+    ASSERT_FALSE(outside.path.empty());
+    std::string diskPath = outside.write("car.txt", "<box/>\n");
+    std::string dataPath = dataPathOfDiskPath(diskPath);
+    ASSERT_FALSE(dataPath.empty());
+    EXPECT_EQ(dataPath[0], '/');
+    FileLoader loader(dataPath, "rt");
+    ASSERT_NE(loader.pData, nullptr);
+    EXPECT_STREQ(loader.pData, "<box/>\n");
+    // a file written beside it is found through the loader's folder, as an include finds it
+    outside.write("wheel.txt", "<ring/>\n");
+    FileLoader beside(loader.inAppFolder + "wheel.txt", "rt");
+    ASSERT_NE(beside.pData, nullptr);
+    EXPECT_STREQ(beside.pData, "<ring/>\n");
+    // the data paths of the app folder are untouched by it
+    root.writeFile("/dt/shaders/phong_v.txt", "void main() {}\n");
+    FileLoader shader("/dt/shaders/phong_v.txt", "rt");
+    EXPECT_STREQ(shader.pData, "void main() {}\n");
+}
+
+TEST(FileLoaderTest, diskPathsAreResolvedBeforeTheyAreNamed) {
+    TempAppRoot root;
+    OutsideFolder outside;
+    std::string inside = root.writeFile("/dt/models/a.txt", "inside");
+    std::string outsideFile = outside.write("b.txt", "outside");
+    std::filesystem::create_directory_symlink(outside.path, root.rootPath + "/link");
+    std::string relativeToHere = std::filesystem::relative(outsideFile).string();
+    const struct {
+        std::string diskPath;
+        std::string text;
+    } cases[] = {
+        {inside, "inside"},
+        {root.rootPath + "/dt/models/../models/./a.txt", "inside"},
+        {outsideFile, "outside"},
+        {relativeToHere, "outside"},
+        {root.rootPath + "/link/b.txt", "outside"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.diskPath);
+        FileLoader loader(dataPathOfDiskPath(testCase.diskPath), "rt");
+        ASSERT_NE(loader.pData, nullptr);
+        EXPECT_STREQ(loader.pData, testCase.text.c_str());
+    }
+    // a file inside the app folder gets its plain data path
+    EXPECT_EQ(dataPathOfDiskPath(inside), "/dt/models/a.txt");
+}
+
+TEST(FileLoaderTest, missingDiskFileIsNamedWhenItsFolderExists) {
+    TempAppRoot root;
+    OutsideFolder outside;
+    std::string dataPath = dataPathOfDiskPath(outside.path + "/later.txt");
+    ASSERT_FALSE(dataPath.empty());
+    outside.write("later.txt", "written later");
+    FileLoader loader(dataPath, "rt");
+    EXPECT_STREQ(loader.pData, "written later");
+}
+
+TEST(FileLoaderTest, diskPathInNoFolderIsLoggedAndGivesNothing) {
+    TempAppRoot root;
+    LogCapture capture;
+    EXPECT_EQ(dataPathOfDiskPath("/no/such/folder/car.txt"), "");
+    EXPECT_EQ(capture.text(), "ERROR in dataPathOfDiskPath: can't resolve /no/such/folder/car.txt against the app folder " +
+                                  root.rootPath + "\n");
 }

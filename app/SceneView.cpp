@@ -1,0 +1,34 @@
+// kestrova_view: shows one model file, given on the command line, and loads it again whenever a file it
+// read changes; or, with --snapshot, writes one frame of it to a PNG file. The work is in ModelViewer.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/Diagnostics.h"
+#include "app/ModelViewer.h"
+#include "app/TheProject.h"
+
+// The author reads the load's messages where the viewer was started.
+static void printMessage(const char* text) {
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+}
+
+int TheProject::initScene(ProgressBar* pProgressBar) {
+    loadViewedModel(&theViewer, pProgressBar);
+    return 1;
+}
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    ViewerOptions options;
+    std::string error;
+    if (parseViewerOptions(args, &options, &error) < 0) {
+        std::fprintf(stderr, "kestrova_view: %s\n", error.c_str());
+        return 2;
+    }
+    setLogSink(printMessage);
+    if (!options.snapshotPath.empty())
+        return runViewerSnapshot(&theViewer, options);
+    return runViewerWindow(&theViewer, options);
+}
