@@ -14,7 +14,10 @@ static void printMessage(const char* text) {
     std::fflush(stdout);
 }
 
+// The messages are printed from the first load on: what the start logs before it (the shader groups
+// made, the data folder) tells a model author nothing.
 int TheProject::initScene(ProgressBar* pProgressBar) {
+    setLogSink(printMessage);
     loadViewedModel(&theViewer, pProgressBar);
     return 1;
 }
@@ -27,7 +30,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kestrova_view: %s\n", error.c_str());
         return 2;
     }
-    setLogSink(printMessage);
     if (!options.snapshotPath.empty())
         return runViewerSnapshot(&theViewer, options);
     return runViewerWindow(&theViewer, options);
