@@ -281,18 +281,9 @@ static int countModelVertices(const ModelViewer* pViewer) {
 }
 
 int releaseViewedModel(ModelViewer* pViewer) {
-    for (SceneSubj* pSubj : sceneSubjects)
-        delete pSubj;
-    sceneSubjects.clear();
-    for (MaterialAdjust* pAdjust : appMaterialAdjustsList)
-        delete pAdjust;
-    appMaterialAdjustsList.clear();
-    for (NamedColor* pColor : appColorsList)
-        delete pColor;
-    appColorsList.clear();
-    // Textures go all at once: a texture file that changed must be read again, and the list is keyed by path.
-    Texture::cleanUp();
-    depthMapTexN = -1;
+    // Textures go all at once with the rest: a texture file that changed must be read again, and the list
+    // is keyed by path.
+    TheProject::releaseLoadedModels();
     for (size_t jobN = pViewer->firstDrawJobN; jobN < drawJobs.size(); jobN++)
         delete drawJobs[jobN];
     drawJobs.resize(std::min(drawJobs.size(), pViewer->firstDrawJobN));

@@ -234,21 +234,26 @@ int TheProject::drawFrame() {
     return 1;
 }
 
-int TheProject::cleanUp() {
+int TheProject::releaseLoadedModels() {
     for (SceneSubj* pSubj : sceneSubjects)
         delete pSubj;
     sceneSubjects.clear();
     for (MaterialAdjust* pAdjust : appMaterialAdjustsList)
         delete pAdjust;
     appMaterialAdjustsList.clear();
-    Texture::cleanUp();
-    depthMapTexN = -1;  // its texture is gone: a texture loaded later must not be taken for it
-    cleanUpShaders();
-    cleanUpDrawJobs();
-    cleanUpGLBuffers();
     for (NamedColor* pColor : appColorsList)
         delete pColor;
     appColorsList.clear();
+    Texture::cleanUp();
+    depthMapTexN = -1;  // its texture is gone: a texture loaded later must not be taken for it
+    return 1;
+}
+
+int TheProject::cleanUp() {
+    releaseLoadedModels();
+    cleanUpShaders();
+    cleanUpDrawJobs();
+    cleanUpGLBuffers();
     UISubj::cleanUp();
     return 1;
 }

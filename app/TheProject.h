@@ -46,4 +46,7 @@ public:
                                    std::vector<SceneSubj*>* pSubjs, std::vector<DrawJob*>* pDrawJobs);
     // Releases what the scene set-up and the frames created. Returns 1.
     static int cleanUp();
+    // Releases what model loads add to the program-wide lists but draw jobs and buffers: the subjects, the
+    // material adjustments, the named colours and every texture. Returns 1.
+    static int releaseLoadedModels();
 };
