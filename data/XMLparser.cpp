@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <numeric>
 #include <vector>
 
 #include "app/Diagnostics.h"
@@ -35,60 +37,125 @@ static std::vector<size_t> findOpeners(const std::string& text, const std::strin
     return positions;
 }
 
+// A text and, for each of its characters, its position in the text as read. Comment removal carries both
+// through its cuts, so that the lines of the file as read can still be told after it.
+struct TracedText {
+    std::string text;
+    std::vector<int> origins;
+};
+
+// The parsers alive, in the order they were made (see the constructor).
+static std::vector<XMLparser*> parsersAlive;
+
+// Appends the characters from begin to end of the source, with their origins.
+static void appendRange(TracedText* pTarget, const TracedText& source, size_t begin, size_t end) {
+    pTarget->text.append(source.text, begin, end - begin);
+    pTarget->origins.insert(pTarget->origins.end(), source.origins.begin() + static_cast<long>(begin),
+                            source.origins.begin() + static_cast<long>(end));
+}
+
+// Appends the characters from begin to end of the source reversed, with their origins.
+static void appendReversed(TracedText* pTarget, const TracedText& source, size_t begin, size_t end) {
+    size_t fromBack = source.text.size() - end;
+    size_t n = end - begin;
+    pTarget->text.append(source.text.rbegin() + static_cast<long>(fromBack),
+                         source.text.rbegin() + static_cast<long>(fromBack + n));
+    pTarget->origins.insert(pTarget->origins.end(), source.origins.rbegin() + static_cast<long>(fromBack),
+                            source.origins.rbegin() + static_cast<long>(fromBack + n));
+}
+
 // Shortens the reversed text from its end through the first closer that starts at least openerLength
 // characters into the (unreversed) text; with no such closer the whole text goes. 1 cut through a
 // closer, 0 cut to the end.
-static int cutThroughCloser(std::string& reversedText, size_t openerLength, const std::string& reversedCloser) {
+static int cutThroughCloser(TracedText* pReversed, size_t openerLength, const std::string& reversedCloser) {
+    std::string& reversedText = pReversed->text;
     size_t shortest = openerLength + reversedCloser.size();
     size_t closerAt = std::string::npos;
     if (reversedText.size() >= shortest)
         closerAt = reversedText.rfind(reversedCloser, reversedText.size() - shortest);
-    if (closerAt == std::string::npos) {
-        reversedText.clear();
-        return 0;
-    }
-    reversedText.resize(closerAt);
-    return 1;
+    size_t keptN = (closerAt == std::string::npos) ? 0 : closerAt;
+    reversedText.resize(keptN);
+    pReversed->origins.resize(keptN);
+    return (closerAt == std::string::npos) ? 0 : 1;
 }
 
-// Returns the text with every opener..closer comment cut out, from the last opener to the first, exactly
-// as if each were cut in place (so a nested comment goes whole, and a closer formed by an earlier cut
-// counts); a missing closer cuts to the end, and *pCutToEnd is then set. The text from the current
-// opener on is kept reversed, so each cut only shortens that buffer and the pass stays linear.
-static std::string cutEnclosedComments(const std::string& text, const std::string& opener, const std::string& closer,
-                                       bool* pCutToEnd) {
-    std::vector<size_t> openers = findOpeners(text, opener);
+// Cuts every opener..closer comment out of the text, from the last opener to the first, exactly as if
+// each were cut in place (so a nested comment goes whole, and a closer formed by an earlier cut counts);
+// a missing closer cuts to the end, and *pCutToEnd is then set. The text from the current opener on is
+// kept reversed, so each cut only shortens that buffer and the pass stays linear.
+static void cutEnclosedComments(TracedText* pTraced, const std::string& opener, const std::string& closer,
+                                bool* pCutToEnd) {
+    std::vector<size_t> openers = findOpeners(pTraced->text, opener);
     if (openers.empty())
-        return text;
+        return;
     std::string reversedCloser(closer.rbegin(), closer.rend());
-    std::string reversedTail;
-    size_t segmentEnd = text.size();
+    TracedText reversedTail;
+    size_t segmentEnd = pTraced->text.size();
     for (size_t openerN = openers.size(); openerN-- > 0;) {
         size_t segmentStart = openers[openerN];
-        reversedTail.append(text.rbegin() + (text.size() - segmentEnd), text.rbegin() + (text.size() - segmentStart));
-        if (cutThroughCloser(reversedTail, opener.size(), reversedCloser) == 0)
+        appendReversed(&reversedTail, *pTraced, segmentStart, segmentEnd);
+        if (cutThroughCloser(&reversedTail, opener.size(), reversedCloser) == 0)
             *pCutToEnd = true;
         segmentEnd = segmentStart;
     }
-    std::string result = text.substr(0, openers.front());
-    result.append(reversedTail.rbegin(), reversedTail.rend());
-    return result;
+    TracedText result;
+    appendRange(&result, *pTraced, 0, openers.front());
+    appendReversed(&result, reversedTail, 0, reversedTail.text.size());
+    *pTraced = std::move(result);
 }
 
-// Returns the text with each "//" cut out through its line end; the search goes on where the cut was.
-// A "//" with no line end after it cuts to the end.
-static std::string cutLineComments(const std::string& text) {
-    std::string result;
+// Cuts each "//" out through its line end; the search goes on where the cut was. A "//" with no line end
+// after it cuts to the end.
+static void cutLineComments(TracedText* pTraced) {
+    const std::string& text = pTraced->text;
+    size_t commentAt = text.find("//");
+    if (commentAt == std::string::npos)
+        return;
+    TracedText result;
     size_t copyFrom = 0;
-    for (size_t commentAt = text.find("//"); commentAt != std::string::npos; commentAt = text.find("//", copyFrom)) {
-        result.append(text, copyFrom, commentAt - copyFrom);
+    for (; commentAt != std::string::npos; commentAt = text.find("//", copyFrom)) {
+        appendRange(&result, *pTraced, copyFrom, commentAt);
         size_t lineEnd = text.find('\n', commentAt + 2);
-        if (lineEnd == std::string::npos)
-            return result;
-        copyFrom = lineEnd + 1;
+        copyFrom = (lineEnd == std::string::npos) ? text.size() : lineEnd + 1;
     }
-    result.append(text, copyFrom, std::string::npos);
-    return result;
+    appendRange(&result, *pTraced, copyFrom, text.size());
+    *pTraced = std::move(result);
+}
+
+// The places of the cut text after which line ends of the text as read are missing, each with the count
+// missing in all before it. The origins rise: a cut text keeps its characters in their order.
+static std::vector<LineEndsCut> findLineEndsCut(const std::vector<int>& origins, const char* pRead) {
+    std::vector<LineEndsCut> cuts;
+    int lineEndsCutN = 0;
+    int nextOrigin = 0;
+    for (size_t textN = 0; textN < origins.size(); textN++) {
+        int gapN = static_cast<int>(std::count(pRead + nextOrigin, pRead + origins[textN], '\n'));
+        if (gapN > 0) {
+            lineEndsCutN += gapN;
+            cuts.push_back({static_cast<int>(textN), lineEndsCutN});
+        }
+        nextOrigin = origins[textN] + 1;
+    }
+    return cuts;
+}
+
+// The location line of the parsers alive: the last one's place, then outwards through the tag of each
+// that led to the next. "" when no parser is alive.
+static std::string locateInParsers() {
+    if (parsersAlive.empty())
+        return "";
+    std::string line = "   at " + parsersAlive.back()->tagPlace();
+    for (size_t parserN = parsersAlive.size() - 1; parserN-- > 0;) {
+        XMLparser* pOuter = parsersAlive[parserN];
+        if (pOuter->tagStartN < 0)
+            line += ", while reading ";
+        else if (pOuter->tagName == "include")
+            line += ", included from ";
+        else
+            line += ", loaded by " + pOuter->tagName + " at ";
+        line += pOuter->tagPlace();
+    }
+    return line + "\n";
 }
 
 // Returns the name of a tag text: from its first character other than "<" or space up to the next
@@ -227,6 +294,9 @@ static std::string parentFolder(const std::string& folder) {
 
 XMLparser::XMLparser(const std::string& filePath)
     : FileLoader(filePath, "rt"), pCurPos(nullptr), tagLength(0), closedTag(false) {
+    // After the file is read: a file that cannot be read is the fault of the tag that named it.
+    parsersAlive.push_back(this);
+    setLogLocator(locateInParsers);
     replaceNulBytes();
     removeComments();
     pCurPos = pData;
@@ -245,7 +315,11 @@ int XMLparser::replaceNulBytes() {
     return 1;
 }
 
-XMLparser::~XMLparser() = default;
+XMLparser::~XMLparser() {
+    parsersAlive.erase(std::find(parsersAlive.begin(), parsersAlive.end(), this));
+    if (parsersAlive.empty())
+        setLogLocator(nullptr);
+}
 
 int XMLparser::processTag() {
     return 1;
@@ -254,12 +328,16 @@ int XMLparser::processTag() {
 int XMLparser::removeComments() {
     if (pData == nullptr)
         return 0;
-    std::string text(pData, static_cast<size_t>(dataSize));
+    TracedText traced;
+    traced.text.assign(pData, static_cast<size_t>(dataSize));
+    traced.origins.resize(traced.text.size());
+    std::iota(traced.origins.begin(), traced.origins.end(), 0);
     bool blockCutToEnd = false;
     bool xmlCutToEnd = false;
-    text = cutEnclosedComments(text, "/*", "*/", &blockCutToEnd);
-    text = cutLineComments(text);
-    text = cutEnclosedComments(text, "<!--", "-->", &xmlCutToEnd);
+    cutEnclosedComments(&traced, "/*", "*/", &blockCutToEnd);
+    cutLineComments(&traced);
+    cutEnclosedComments(&traced, "<!--", "-->", &xmlCutToEnd);
+    const std::string& text = traced.text;
     if (blockCutToEnd)
         logMessage("ERROR in XMLparser::removeComments: /* without */, the rest of file %s is cut\n", fullPath.c_str());
     if (xmlCutToEnd)
@@ -267,6 +345,7 @@ int XMLparser::removeComments() {
                    fullPath.c_str());
     if (static_cast<int>(text.size()) == dataSize)
         return 0;
+    lineEndsCut = findLineEndsCut(traced.origins, pData);
     std::memcpy(pData, text.data(), text.size());
     dataSize = static_cast<int>(text.size());
     pData[dataSize] = 0;
@@ -278,13 +357,17 @@ bool XMLparser::nextTag() {
         return false;
     char* pTextEnd = pData + dataSize;
     char* pOpen = static_cast<char*>(std::memchr(pCurPos, '<', static_cast<size_t>(pTextEnd - pCurPos)));
-    if (pOpen == nullptr)
+    if (pOpen == nullptr) {
+        tagStartN = -1;
         return false;
+    }
+    tagStartN = static_cast<int>(pOpen - pData);
     char* pClose = static_cast<char*>(std::memchr(pOpen + 1, '>', static_cast<size_t>(pTextEnd - pOpen - 1)));
     if (pClose == nullptr) {
         pCurPos = pOpen + 1;
         std::string rest(pOpen, std::min(static_cast<size_t>(pTextEnd - pOpen), maxQuotedTagBytes));
         logMessage("ERROR in XMLparser::nextTag: no > closes the tag %s\n   file %s\n", rest.c_str(), fullPath.c_str());
+        tagStartN = -1;
         return false;
     }
     pCurPos = pClose + 1;
@@ -297,6 +380,31 @@ bool XMLparser::nextTag() {
         logMessage("ERROR in XMLparser::nextTag: quote not closed in tag %s\n   file %s\n", currentTag.c_str(),
                    fullPath.c_str());
     return true;
+}
+
+int XMLparser::lineOf(int textN) {
+    textN = std::max(0, std::min(textN, dataSize));
+    if (textN < linesCountedToN) {
+        linesCountedToN = 0;
+        lineEndsCountedN = 0;
+    }
+    if (pData != nullptr)
+        lineEndsCountedN += static_cast<int>(std::count(pData + linesCountedToN, pData + textN, '\n'));
+    linesCountedToN = textN;
+    // the last place at or before the position where line ends were cut
+    auto after = std::upper_bound(lineEndsCut.begin(), lineEndsCut.end(), textN,
+                                  [](int n, const LineEndsCut& cut) { return n < cut.textN; });
+    int cutN = (after == lineEndsCut.begin()) ? 0 : std::prev(after)->lineEndsCutN;
+    return 1 + lineEndsCountedN + cutN;
+}
+
+std::string XMLparser::tagPlace() {
+    bool underRoot = !appRootPath.empty() && fullPath.compare(0, appRootPath.size(), appRootPath) == 0 &&
+                     fullPath.size() > appRootPath.size() && fullPath[appRootPath.size()] == '/';
+    std::string file = underRoot ? fullPath.substr(appRootPath.size()) : fullPath;
+    if (tagStartN < 0)
+        return file;
+    return file + ":" + std::to_string(lineOf(tagStartN));
 }
 
 int XMLparser::findAttr(const std::string& name, const std::string& tag) {

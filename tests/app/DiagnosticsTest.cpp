@@ -77,7 +77,7 @@ TEST(Diagnostics, repeatLimitPassesEachKindOnceThenCountsTheRest) {
               "ERROR in p: no open line, tag <p/>\n"
               "2 more messages like: ERROR in A: unhandled tag <w0/>\n"
               "1 more messages like: ERROR in ring: no room for 3 more vertices, tag <ring sectR=2/>\n");
-    capture.messages.clear();
+    capture.clear();
     logMessage("ERROR in A: unhandled tag <w%d/>\n   file a.txt\n", 9);  // the limit is closed: it passes
     EXPECT_EQ(capture.text(), "ERROR in A: unhandled tag <w9/>\n   file a.txt\n");
 }

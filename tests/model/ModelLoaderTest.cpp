@@ -10,6 +10,7 @@
 #include "app/SceneSubj.h"
 #include "app/TheProject.h"
 #include "builder/ModelBuilder.h"
+#include "data/FileLoader.h"
 #include "model/ModelLoader.h"
 #include "render/Texture.h"
 #include "tests/support/AllocationCounter.h"
@@ -317,6 +318,8 @@ TEST_F(ModelLoaderTest, markTagsMakeNoAllocationPerVertex) {
                      " whl=2/>\n</group>\n",
                  0, &mb);
             root.writeFile("/dt/models/x/marks.txt", run);
+            // listed before counting: the first reading of a file adds it to the list of files read
+            noteFileRead(root.rootPath + "/dt/models/x/marks.txt");
             AllocationCounter counter;
             {
                 ModelLoader loader(&subjs, nullptr, nullptr, 0, nullptr, &mb, "/dt/models/x/marks.txt", nullptr);
