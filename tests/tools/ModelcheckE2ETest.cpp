@@ -1,7 +1,8 @@
 // modelcheck run as its own process: the shipped model files load without a message, bad usage and a
 // missing display have their exit codes, a file it cannot read and hostile files (garbage, broken syntax,
-// include cycles, floods of messages, numbers out of range) exit 1 after a clear first message, and small
-// fixtures (written into a temporary data root beside links to the shipped shaders) report exact counts.
+// include cycles, floods of messages, numbers out of range) exit 1 after a clear first message that names the
+// file and line it comes from, and small fixtures (written into a temporary data root beside links to the
+// shipped shaders) report exact counts.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -455,6 +456,27 @@ TEST_F(Modelcheck, reportListsTheSubjectsAndTheirDrawJobs) {
               "  draw job 1 of subject 0: phong line strip, 5 vertices, 0 indices\n"
               "  draw job 2 of subject 1: phong lines, 2 vertices, 0 indices\n"
               "  before merging: 9 vertices, 0 triangles; after merging: 9 vertices, 0 indices\n");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(Modelcheck, messagesNameTheirPlaceThroughIncludesAndElements) {
+    root.writeFile("/dt/models/x/b.txt", "\n<wheel/>\n");
+    root.writeFile("/dt/models/x/w.txt", "<mt_type=phong uColor=#ff0000/>\n/* the group\n   is not open */</group>\n");
+    ToolRun run = check("/dt/models/x/a.txt", "<model>\n<include=\"b.txt\"/>\n<element=\"w.txt\" name=w/>\n</model>\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out,
+              "ERROR in ModelLoader::processTag, unhandled tag <wheel/>, file " + root.rootPath +
+                  "/dt/models/x/b.txt\n"
+                  "   at /dt/models/x/b.txt:2, included from /dt/models/x/a.txt:2\n"
+                  "ERROR in ModelLoader::processTag_groupClose: no group open in this file, tag </group>\n"
+                  "   file " + root.rootPath + "/dt/models/x/w.txt\n"
+                  "   at /dt/models/x/w.txt:3, loaded by element at /dt/models/x/a.txt:3\n"
+                  "/dt/models/x/a.txt: 2 subjects, 0 draw jobs; box from (0.00, 0.00, 0.00) to (0.00, 0.00, 0.00)\n"
+                  "  subject 0 \"\": class \"\", root, at (0.00, 0.00, 0.00), angles (0.00, 0.00, 0.00), scale 1.00, "
+                  "no draw jobs\n"
+                  "  subject 1 \"w\": class \"\", parent 0, at (0.00, 0.00, 0.00), angles (0.00, 0.00, 0.00), "
+                  "scale 1.00, no draw jobs\n"
+                  "  before merging: 0 vertices, 0 triangles; after merging: 0 vertices, 0 indices\n");
     EXPECT_EQ(run.err, "");
 }
 
