@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <numeric>
 #include <vector>
 
 #include "app/Diagnostics.h"
@@ -24,6 +23,18 @@ static const int GL_REPEAT_CODE = 0x2901;
 static const int GL_CLAMP_TO_EDGE_CODE = 0x812F;
 static const int GL_MIRRORED_REPEAT_CODE = 0x8370;
 
+// A piece of a cut text that the text before the cut holds whole: length characters from inputN on.
+// A cut text is told by its pieces in order, so that the line ends a cut took can be counted afterwards
+// without following every character through the cuts.
+struct KeptPiece {
+    size_t inputN;
+    size_t length;
+};
+typedef std::vector<KeptPiece> KeptPieces;
+
+// The parsers alive, in the order they were made (see the constructor).
+static std::vector<XMLparser*> parsersAlive;
+
 // Returns true when c is one of the characters of the set (the terminating zero never counts).
 static bool isOneOf(char c, const char* set) {
     return c != '\0' && std::strchr(set, c) != nullptr;
@@ -37,104 +48,139 @@ static std::vector<size_t> findOpeners(const std::string& text, const std::strin
     return positions;
 }
 
-// A text and, for each of its characters, its position in the text as read. Comment removal carries both
-// through its cuts, so that the lines of the file as read can still be told after it.
-struct TracedText {
-    std::string text;
-    std::vector<int> origins;
-};
-
-// The parsers alive, in the order they were made (see the constructor).
-static std::vector<XMLparser*> parsersAlive;
-
-// Appends the characters from begin to end of the source, with their origins.
-static void appendRange(TracedText* pTarget, const TracedText& source, size_t begin, size_t end) {
-    pTarget->text.append(source.text, begin, end - begin);
-    pTarget->origins.insert(pTarget->origins.end(), source.origins.begin() + static_cast<long>(begin),
-                            source.origins.begin() + static_cast<long>(end));
+// Appends the characters from inputN on to the pieces, joined to the last piece when they follow it.
+static void appendPiece(KeptPieces* pPieces, size_t inputN, size_t length) {
+    if (length == 0)
+        return;
+    if (!pPieces->empty() && pPieces->back().inputN + pPieces->back().length == inputN)
+        pPieces->back().length += length;
+    else
+        pPieces->push_back({inputN, length});
 }
 
-// Appends the characters from begin to end of the source reversed, with their origins.
-static void appendReversed(TracedText* pTarget, const TracedText& source, size_t begin, size_t end) {
-    size_t fromBack = source.text.size() - end;
-    size_t n = end - begin;
-    pTarget->text.append(source.text.rbegin() + static_cast<long>(fromBack),
-                         source.text.rbegin() + static_cast<long>(fromBack + n));
-    pTarget->origins.insert(pTarget->origins.end(), source.origins.rbegin() + static_cast<long>(fromBack),
-                            source.origins.rbegin() + static_cast<long>(fromBack + n));
+// Takes n characters off the front of a text whose pieces are stored last piece first.
+static void dropFront(KeptPieces* pBackwardPieces, size_t n) {
+    while (n > 0 && !pBackwardPieces->empty()) {
+        KeptPiece& first = pBackwardPieces->back();
+        if (first.length > n) {
+            first.inputN += n;
+            first.length -= n;
+            return;
+        }
+        n -= first.length;
+        pBackwardPieces->pop_back();
+    }
 }
 
 // Shortens the reversed text from its end through the first closer that starts at least openerLength
 // characters into the (unreversed) text; with no such closer the whole text goes. 1 cut through a
 // closer, 0 cut to the end.
-static int cutThroughCloser(TracedText* pReversed, size_t openerLength, const std::string& reversedCloser) {
-    std::string& reversedText = pReversed->text;
+static int cutThroughCloser(std::string& reversedText, size_t openerLength, const std::string& reversedCloser) {
     size_t shortest = openerLength + reversedCloser.size();
     size_t closerAt = std::string::npos;
     if (reversedText.size() >= shortest)
         closerAt = reversedText.rfind(reversedCloser, reversedText.size() - shortest);
-    size_t keptN = (closerAt == std::string::npos) ? 0 : closerAt;
-    reversedText.resize(keptN);
-    pReversed->origins.resize(keptN);
-    return (closerAt == std::string::npos) ? 0 : 1;
+    if (closerAt == std::string::npos) {
+        reversedText.clear();
+        return 0;
+    }
+    reversedText.resize(closerAt);
+    return 1;
 }
 
-// Cuts every opener..closer comment out of the text, from the last opener to the first, exactly as if
-// each were cut in place (so a nested comment goes whole, and a closer formed by an earlier cut counts);
-// a missing closer cuts to the end, and *pCutToEnd is then set. The text from the current opener on is
-// kept reversed, so each cut only shortens that buffer and the pass stays linear.
-static void cutEnclosedComments(TracedText* pTraced, const std::string& opener, const std::string& closer,
-                                bool* pCutToEnd) {
-    std::vector<size_t> openers = findOpeners(pTraced->text, opener);
-    if (openers.empty())
-        return;
+// Returns the text with every opener..closer comment cut out, from the last opener to the first, exactly
+// as if each were cut in place (so a nested comment goes whole, and a closer formed by an earlier cut
+// counts); a missing closer cuts to the end, and *pCutToEnd is then set. *pKept gets the pieces of the
+// text the result is made of. The text from the current opener on is kept reversed, so each cut only
+// shortens that buffer and the pass stays linear.
+static std::string cutEnclosedComments(const std::string& text, const std::string& opener, const std::string& closer,
+                                       bool* pCutToEnd, KeptPieces* pKept) {
+    pKept->clear();
+    std::vector<size_t> openers = findOpeners(text, opener);
+    if (openers.empty()) {
+        appendPiece(pKept, 0, text.size());
+        return text;
+    }
     std::string reversedCloser(closer.rbegin(), closer.rend());
-    TracedText reversedTail;
-    size_t segmentEnd = pTraced->text.size();
+    std::string reversedTail;
+    KeptPieces tailPieces;  // the pieces of the reversed tail unreversed, its first piece last
+    size_t segmentEnd = text.size();
     for (size_t openerN = openers.size(); openerN-- > 0;) {
         size_t segmentStart = openers[openerN];
-        appendReversed(&reversedTail, *pTraced, segmentStart, segmentEnd);
-        if (cutThroughCloser(&reversedTail, opener.size(), reversedCloser) == 0)
+        reversedTail.append(text.rbegin() + (text.size() - segmentEnd), text.rbegin() + (text.size() - segmentStart));
+        tailPieces.push_back({segmentStart, segmentEnd - segmentStart});
+        size_t tailSize = reversedTail.size();
+        if (cutThroughCloser(reversedTail, opener.size(), reversedCloser) == 0)
             *pCutToEnd = true;
+        dropFront(&tailPieces, tailSize - reversedTail.size());
         segmentEnd = segmentStart;
     }
-    TracedText result;
-    appendRange(&result, *pTraced, 0, openers.front());
-    appendReversed(&result, reversedTail, 0, reversedTail.text.size());
-    *pTraced = std::move(result);
+    std::string result = text.substr(0, openers.front());
+    result.append(reversedTail.rbegin(), reversedTail.rend());
+    appendPiece(pKept, 0, openers.front());
+    for (auto piece = tailPieces.rbegin(); piece != tailPieces.rend(); ++piece)
+        appendPiece(pKept, piece->inputN, piece->length);
+    return result;
 }
 
-// Cuts each "//" out through its line end; the search goes on where the cut was. A "//" with no line end
-// after it cuts to the end.
-static void cutLineComments(TracedText* pTraced) {
-    const std::string& text = pTraced->text;
-    size_t commentAt = text.find("//");
-    if (commentAt == std::string::npos)
-        return;
-    TracedText result;
+// Returns the text with each "//" cut out through its line end; the search goes on where the cut was.
+// A "//" with no line end after it cuts to the end. *pKept gets the pieces of the text the result is made of.
+static std::string cutLineComments(const std::string& text, KeptPieces* pKept) {
+    pKept->clear();
+    std::string result;
     size_t copyFrom = 0;
-    for (; commentAt != std::string::npos; commentAt = text.find("//", copyFrom)) {
-        appendRange(&result, *pTraced, copyFrom, commentAt);
+    for (size_t commentAt = text.find("//"); commentAt != std::string::npos; commentAt = text.find("//", copyFrom)) {
+        result.append(text, copyFrom, commentAt - copyFrom);
+        appendPiece(pKept, copyFrom, commentAt - copyFrom);
         size_t lineEnd = text.find('\n', commentAt + 2);
-        copyFrom = (lineEnd == std::string::npos) ? text.size() : lineEnd + 1;
+        if (lineEnd == std::string::npos)
+            return result;
+        copyFrom = lineEnd + 1;
     }
-    appendRange(&result, *pTraced, copyFrom, text.size());
-    *pTraced = std::move(result);
+    result.append(text, copyFrom, std::string::npos);
+    appendPiece(pKept, copyFrom, text.size() - copyFrom);
+    return result;
+}
+
+// The pieces of a text cut twice, in the text before the first cut: the later cut's pieces (in the text
+// between the cuts) each found in the earlier cut's pieces. Both go forwards, so one walk does it.
+static KeptPieces throughEarlierCut(const KeptPieces& later, const KeptPieces& earlier) {
+    KeptPieces pieces;
+    size_t earlierN = 0;
+    size_t earlierStart = 0;  // where the earlier piece at earlierN begins in the text between the cuts
+    for (const KeptPiece& piece : later) {
+        size_t at = piece.inputN;
+        size_t left = piece.length;
+        while (left > 0 && earlierN < earlier.size()) {
+            if (at >= earlierStart + earlier[earlierN].length) {
+                earlierStart += earlier[earlierN++].length;
+                continue;
+            }
+            size_t offset = at - earlierStart;
+            size_t n = std::min(left, earlier[earlierN].length - offset);
+            appendPiece(&pieces, earlier[earlierN].inputN + offset, n);
+            at += n;
+            left -= n;
+        }
+    }
+    return pieces;
 }
 
 // The places of the cut text after which line ends of the text as read are missing, each with the count
-// missing in all before it. The origins rise: a cut text keeps its characters in their order.
-static std::vector<LineEndsCut> findLineEndsCut(const std::vector<int>& origins, const char* pRead) {
+// missing before it in all.
+static std::vector<LineEndsCut> findLineEndsCut(const KeptPieces& kept, const char* pRead) {
     std::vector<LineEndsCut> cuts;
     int lineEndsCutN = 0;
-    int nextOrigin = 0;
-    for (size_t textN = 0; textN < origins.size(); textN++) {
-        int gapN = static_cast<int>(std::count(pRead + nextOrigin, pRead + origins[textN], '\n'));
+    size_t textN = 0;
+    size_t readN = 0;
+    for (const KeptPiece& piece : kept) {
+        int gapN = static_cast<int>(std::count(pRead + readN, pRead + piece.inputN, '\n'));
         if (gapN > 0) {
             lineEndsCutN += gapN;
             cuts.push_back({static_cast<int>(textN), lineEndsCutN});
         }
-        nextOrigin = origins[textN] + 1;
+        textN += piece.length;
+        readN = piece.inputN + piece.length;
     }
     return cuts;
 }
@@ -328,16 +374,15 @@ int XMLparser::processTag() {
 int XMLparser::removeComments() {
     if (pData == nullptr)
         return 0;
-    TracedText traced;
-    traced.text.assign(pData, static_cast<size_t>(dataSize));
-    traced.origins.resize(traced.text.size());
-    std::iota(traced.origins.begin(), traced.origins.end(), 0);
+    std::string text(pData, static_cast<size_t>(dataSize));
     bool blockCutToEnd = false;
     bool xmlCutToEnd = false;
-    cutEnclosedComments(&traced, "/*", "*/", &blockCutToEnd);
-    cutLineComments(&traced);
-    cutEnclosedComments(&traced, "<!--", "-->", &xmlCutToEnd);
-    const std::string& text = traced.text;
+    KeptPieces blockKept;
+    KeptPieces lineKept;
+    KeptPieces xmlKept;
+    text = cutEnclosedComments(text, "/*", "*/", &blockCutToEnd, &blockKept);
+    text = cutLineComments(text, &lineKept);
+    text = cutEnclosedComments(text, "<!--", "-->", &xmlCutToEnd, &xmlKept);
     if (blockCutToEnd)
         logMessage("ERROR in XMLparser::removeComments: /* without */, the rest of file %s is cut\n", fullPath.c_str());
     if (xmlCutToEnd)
@@ -345,7 +390,7 @@ int XMLparser::removeComments() {
                    fullPath.c_str());
     if (static_cast<int>(text.size()) == dataSize)
         return 0;
-    lineEndsCut = findLineEndsCut(traced.origins, pData);
+    lineEndsCut = findLineEndsCut(throughEarlierCut(throughEarlierCut(xmlKept, lineKept), blockKept), pData);
     std::memcpy(pData, text.data(), text.size());
     dataSize = static_cast<int>(text.size());
     pData[dataSize] = 0;
