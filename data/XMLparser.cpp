@@ -1,5 +1,7 @@
-// XMLparser: comment removal, the tag scanner and the static value parsers of the tag-file syntax.
-// Numbers go through strtol/strtof with end-pointer and errno checks, so a bad value is logged, never thrown.
+// XMLparser: comment removal, the tag scanner and the static value parsers of the tag-file syntax, and the
+// location line of messages (the parsers alive and the lines of their tags, counted only when a message
+// is passed on). Numbers go through strtol/strtof with end-pointer and errno checks, so a bad value is
+// logged, never thrown.
 #include "data/XMLparser.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // XMLparser: the tag-file reader under the model loader and the command scripts. It loads the text
-// whole, cuts its comments, hands out one tag at a time, and reads attribute values on demand.
+// whole, cuts its comments, hands out one tag at a time, and reads attribute values on demand; while it
+// is alive, the messages logged say which file and line they come from.
 #pragma once
 
 #include <string>
