@@ -394,6 +394,13 @@ TEST_F(ModelLoaderCmdTest, commandThatCannotBeCarriedOutIsLoggedAndTheScriptGoes
     }
 }
 
+TEST_F(ModelLoaderCmdTest, messageOfACommandNamesTheScriptAndTheCommandsLine) {
+    // the jump reads tags of its own: the place is that of the command that logs, past the label
+    run("<proceedTo=paint/>\n/* a comment\n   of two lines */\n<label=paint/>\n\n<paint=red/>\n");
+    ASSERT_EQ(log.messages.size(), 1u);
+    EXPECT_EQ(log.locations[0], std::string("   at ") + scriptPath + ":6\n");
+}
+
 TEST_F(ModelLoaderCmdTest, hexColourThatIsNotThreeOrFourPairsOfDigitsIsNoColour) {
     const char* const values[] = {"#", "#0f0", "#00ff0", "#00gg00", "#00ff00f", "#00ff00 8", "#00ff00800"};
     for (const char* value : values) {
