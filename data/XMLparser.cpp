@@ -176,7 +176,7 @@ static std::vector<LineEndsCut> findLineEndsCut(const KeptPieces& kept, const ch
     size_t textN = 0;
     size_t readN = 0;
     for (const KeptPiece& piece : kept) {
-        int gapN = static_cast<int>(std::count(pRead + readN, pRead + piece.inputN, '\n'));
+        int gapN = (piece.inputN > readN) ? static_cast<int>(std::count(pRead + readN, pRead + piece.inputN, '\n')) : 0;
         if (gapN > 0) {
             lineEndsCutN += gapN;
             cuts.push_back({static_cast<int>(textN), lineEndsCutN});
@@ -364,7 +364,9 @@ int XMLparser::replaceNulBytes() {
 }
 
 XMLparser::~XMLparser() {
-    parsersAlive.erase(std::find(parsersAlive.begin(), parsersAlive.end(), this));
+    auto found = std::find(parsersAlive.begin(), parsersAlive.end(), this);
+    if (found != parsersAlive.end())
+        parsersAlive.erase(found);
     if (parsersAlive.empty())
         setLogLocator(nullptr);
 }
