@@ -50,15 +50,16 @@ static std::vector<Triangle*> trianglesWithinBatch(const std::vector<Triangle*>*
     return usable;
 }
 
-// Readies the mesh for the material's primitive: merging for triangle modes, directions for "wire" lines.
+// Readies the mesh for the material's primitive: merging for triangle modes (the vertices it drops go to
+// *pDropped), directions for "wire" lines.
 static void prepareForPrimitive(const Material* pMt, std::vector<Vertex*>* pVertices,
-                                std::vector<Triangle*>* pTriangles) {
+                                std::vector<Triangle*>* pTriangles, std::vector<Vertex*>* pDropped) {
     bool wire = strcmp(pMt->shaderType, "wire") == 0;
     switch (pMt->primitiveType) {
         case GL_TRIANGLES:
         case GL_TRIANGLE_STRIP:
         case GL_TRIANGLE_FAN:
-            mergeIdenticalVertices(pVertices, pTriangles);
+            mergeIdenticalVertices(pVertices, pTriangles, pDropped);
             break;
         case GL_LINE_STRIP:
             if (wire)
@@ -190,6 +191,37 @@ static int fillLayer2Material(DrawJob* pJob) {
     return 1;
 }
 
+// A job from the batch, as buildSingleDrawJob makes it; the vertices merging drops go to *pDropped for
+// their owner. Returns as buildSingleDrawJob.
+static int buildJobOfBatch(std::vector<DrawJob*>* pDrawJobs, std::vector<unsigned int>* pBuffersIds, Material* pMt,
+                           std::vector<Vertex*>* pVertices, std::vector<Triangle*>* pTriangles,
+                           std::vector<Vertex*>* pDropped) {
+    if (pMt == nullptr || pVertices == nullptr || pVertices->empty() || pMt->dontRender > 0)
+        return 0;
+    std::vector<Triangle*> triangles = trianglesWithinBatch(pTriangles, pVertices->size());
+    prepareForPrimitive(pMt, pVertices, &triangles, pDropped);
+    if (pMt->uTex2nm >= 0 && !triangles.empty())
+        buildTangentSpace(pVertices, triangles);
+    if (Shader::pickShaderNumberForDrawJob(pMt) < 0) {
+        logMessage("ERROR in ModelBuilder1base::buildSingleDrawJob: no shader for shaderType %s, job skipped\n",
+                   pMt->shaderType);
+        return 0;
+    }
+    std::vector<unsigned int>* pBuffersList = (pBuffersIds != nullptr) ? pBuffersIds : &glBuffers;
+    DrawJob* pJob = new DrawJob(pDrawJobs);
+    setGabarit(&pJob->gabarit, *pVertices);
+    pJob->mt = *pMt;
+    uploadVertices(pJob, *pVertices, pBuffersList);
+    if (!triangles.empty())
+        uploadIndices(pJob, triangles, pVertices->size(), pBuffersList);
+    pJob->buildVAOforShader(pJob->mt.shaderN);
+    if (pMt->dropsShadow > 0)
+        fillShadowMaterial(pJob);
+    if (pMt->layer2as[0] != 0)
+        return fillLayer2Material(pJob);
+    return 1;
+}
+
 // ---- the two paths of buildDrawJobs ----
 
 // One job of material 0 over the whole mesh, for the model's only subject. Returns 1.
@@ -288,10 +320,13 @@ static size_t endOfJob(const JobOrder& order, size_t firstN) {
 
 // ---- the jobs of one subject and material ----
 
-// Copies the job's triangles (builder indices) into the batch, renumbered to the vertex copies; a triangle
-// naming a vertex outside the batch (sourceVertexNs: builder index of each copy) is left out.
+// Copies the job's triangles (builder indices) into *pCopies, renumbered to the vertex copies, and lists
+// them in the batch; a triangle naming a vertex outside the batch (sourceVertexNs: builder index of each
+// copy) is left out. *pCopies has room for every triangle, so the batch's pointers stay valid.
 static void copyTrianglesOfBatch(ModelBuilder1base* pMB, const int* triangleNs, size_t trianglesN,
-                                 const std::vector<int>& sourceVertexNs, std::vector<Triangle*>* pBatch) {
+                                 const std::vector<int>& sourceVertexNs, std::vector<Triangle>* pCopies,
+                                 std::vector<Triangle*>* pBatch) {
+    pCopies->reserve(trianglesN);
     int verticesN = static_cast<int>(pMB->vertices.size());
     for (size_t entryN = 0; entryN < trianglesN; entryN++) {
         const Triangle* pTriangle = pMB->triangles[triangleNs[entryN]];
@@ -306,9 +341,9 @@ static void copyTrianglesOfBatch(ModelBuilder1base* pMB, const int* triangleNs, 
         }
         if (!inBatch)
             continue;
-        Triangle* pCopy = new Triangle(*pTriangle);
-        memcpy(pCopy->idx, batchIdx, sizeof(batchIdx));
-        pBatch->push_back(pCopy);
+        pCopies->push_back(*pTriangle);
+        memcpy(pCopies->back().idx, batchIdx, sizeof(batchIdx));
+        pBatch->push_back(&pCopies->back());
     }
 }
 
@@ -319,27 +354,32 @@ static int buildJobsOfMaterial(ModelBuilder1base* pMB, int materialN, const int*
                                std::vector<unsigned int>* pBuffersIds) {
     Material* pMt = pMB->materialsList[materialN];
     int attemptsN = 0;
+    // The copies are held in blocks with room for all, not allocated one by one: a job's copies are made
+    // and dropped together, and merging drops most of a job's copies.
+    std::vector<Vertex> vertexCopies;
+    vertexCopies.reserve(verticesN);
+    std::vector<Triangle> triangleCopies;
     std::vector<Vertex*> vertexBatch;
     std::vector<Triangle*> triangleBatch;
+    std::vector<Vertex*> dropped;  // the copies merging drops: they stay in their block
     std::vector<int> sourceVertexNs;
     for (size_t entryN = 0; entryN < verticesN; entryN++) {
         Vertex* pVertex = pMB->vertices[vertexNs[entryN]];
         pVertex->altN = static_cast<int>(vertexBatch.size());
-        vertexBatch.push_back(new Vertex(*pVertex));
+        vertexCopies.push_back(*pVertex);
+        vertexBatch.push_back(&vertexCopies.back());
         sourceVertexNs.push_back(vertexNs[entryN]);
         if (pVertex->lineMark > 0) {
-            ModelBuilder1base::buildSingleDrawJob(pDrawJobs, pBuffersIds, pMt, &vertexBatch, &triangleBatch);
+            buildJobOfBatch(pDrawJobs, pBuffersIds, pMt, &vertexBatch, &triangleBatch, &dropped);
             attemptsN++;
-            deleteRecords(&vertexBatch);
+            vertexBatch.clear();
             sourceVertexNs.clear();
         }
     }
     if (vertexBatch.empty())
         return attemptsN;
-    copyTrianglesOfBatch(pMB, triangleNs, trianglesN, sourceVertexNs, &triangleBatch);
-    ModelBuilder1base::buildSingleDrawJob(pDrawJobs, pBuffersIds, pMt, &vertexBatch, &triangleBatch);
-    deleteRecords(&vertexBatch);
-    deleteRecords(&triangleBatch);
+    copyTrianglesOfBatch(pMB, triangleNs, trianglesN, sourceVertexNs, &triangleCopies, &triangleBatch);
+    buildJobOfBatch(pDrawJobs, pBuffersIds, pMt, &vertexBatch, &triangleBatch, &dropped);
     return attemptsN + 1;
 }
 
@@ -400,28 +440,8 @@ int ModelBuilder1base::buildDrawJobs(std::vector<SceneSubj*>* pSubjs, std::vecto
 int ModelBuilder1base::buildSingleDrawJob(std::vector<DrawJob*>* pDrawJobs, std::vector<unsigned int>* pBuffersIds,
                                           Material* pMt, std::vector<Vertex*>* pVertices,
                                           std::vector<Triangle*>* pTriangles) {
-    if (pMt == nullptr || pVertices == nullptr || pVertices->empty() || pMt->dontRender > 0)
-        return 0;
-    std::vector<Triangle*> triangles = trianglesWithinBatch(pTriangles, pVertices->size());
-    prepareForPrimitive(pMt, pVertices, &triangles);
-    if (pMt->uTex2nm >= 0 && !triangles.empty())
-        buildTangentSpace(pVertices, triangles);
-    if (Shader::pickShaderNumberForDrawJob(pMt) < 0) {
-        logMessage("ERROR in ModelBuilder1base::buildSingleDrawJob: no shader for shaderType %s, job skipped\n",
-                   pMt->shaderType);
-        return 0;
-    }
-    std::vector<unsigned int>* pBuffersList = (pBuffersIds != nullptr) ? pBuffersIds : &glBuffers;
-    DrawJob* pJob = new DrawJob(pDrawJobs);
-    setGabarit(&pJob->gabarit, *pVertices);
-    pJob->mt = *pMt;
-    uploadVertices(pJob, *pVertices, pBuffersList);
-    if (!triangles.empty())
-        uploadIndices(pJob, triangles, pVertices->size(), pBuffersList);
-    pJob->buildVAOforShader(pJob->mt.shaderN);
-    if (pMt->dropsShadow > 0)
-        fillShadowMaterial(pJob);
-    if (pMt->layer2as[0] != 0)
-        return fillLayer2Material(pJob);
-    return 1;
+    std::vector<Vertex*> dropped;
+    int result = buildJobOfBatch(pDrawJobs, pBuffersIds, pMt, pVertices, pTriangles, &dropped);
+    deleteRecords(&dropped);
+    return result;
 }

@@ -61,6 +61,19 @@ static bool sameNormalisedVertex(const Vertex& a, const Vertex& b) {
            a.maxTriangleArea == b.maxTriangleArea && a.curveR == b.curveR;
 }
 
+// The bytes of a record from subjN to curveR: every field a normalised record is compared by, with flag and
+// altN among them, which normalising makes alike.
+static const size_t comparedFirstByte = offsetof(Vertex, subjN);
+static const size_t comparedBytesN = offsetof(Vertex, curveR) + sizeof(float) - comparedFirstByte;
+
+// As sameNormalisedVertex for two records of no NaN, the bytes first: records alike byte for byte are equal,
+// and the fields need comparing one by one only when the bytes differ (a -0 where the other holds 0).
+static bool sameNormalisedVertexWithoutNaN(const Vertex& a, const Vertex& b) {
+    const char* pA = reinterpret_cast<const char*>(&a) + comparedFirstByte;
+    const char* pB = reinterpret_cast<const char*>(&b) + comparedFirstByte;
+    return memcmp(pA, pB, comparedBytesN) == 0 || sameNormalisedVertex(a, b);
+}
+
 // The bits of a float as the hash sees them: -0 as 0, so that values equal as numbers hash alike. Adds the
 // NaN test to *pNaN (nonzero when the value is NaN).
 static uint32_t floatWord(float value, uint32_t* pNaN) {
@@ -125,49 +138,55 @@ static void normaliseAndHash(const std::vector<Vertex*>& vertices, size_t vN, st
     __builtin_prefetch(&slots[(*pHashes)[vN] & (slots.size() - 1)]);
 }
 
-// Finds the vertex's first equal in the table, or enters the vertex as the first of its set.
-// Returns 1 for a duplicate, else 0.
-static int findOrEnterFirstEqual(const std::vector<Vertex*>& vertices, size_t vN, uint32_t hash,
-                                 std::vector<FirstEqualSlot>* pSlots, std::vector<int>* pFirstEqualN) {
+// The first of each set of equal vertices, as the table of first equals finds them.
+struct FirstEquals {
+    std::vector<int> firstEqualN;  // of each vertex: the first vertex in list order equal to it (itself if none)
+    std::vector<int> firstPlaceN;  // of each first: its place among the firsts (its index if every one is kept)
+    int firstsN = 0;
+};
+
+// Finds the vertex's first equal in the table, or enters the vertex as the first of its set and gives it
+// its place among the firsts.
+static void findOrEnterFirstEqual(const std::vector<Vertex*>& vertices, size_t vN, uint32_t hash,
+                                  std::vector<FirstEqualSlot>* pSlots, FirstEquals* pFirsts) {
     std::vector<FirstEqualSlot>& slots = *pSlots;
     size_t slotMask = slots.size() - 1;
     size_t slotN = hash & slotMask;
-    while (slots[slotN].vN >= 0 &&
-           !(slots[slotN].hash == hash && sameNormalisedVertex(*vertices[slots[slotN].vN], *vertices[vN])))
-        slotN = (slotN + 1) & slotMask;
-    if (slots[slotN].vN >= 0) {
-        (*pFirstEqualN)[vN] = slots[slotN].vN;
-        return 1;
+    if (pFirsts->firstEqualN[vN] < 0) {
+        while (slots[slotN].vN >= 0 &&
+               !(slots[slotN].hash == hash &&
+                 sameNormalisedVertexWithoutNaN(*vertices[slots[slotN].vN], *vertices[vN])))
+            slotN = (slotN + 1) & slotMask;
+        if (slots[slotN].vN >= 0) {
+            pFirsts->firstEqualN[vN] = slots[slotN].vN;
+            return;
+        }
+        slots[slotN] = FirstEqualSlot{hash, static_cast<int>(vN)};
+        pFirsts->firstEqualN[vN] = static_cast<int>(vN);
     }
-    slots[slotN] = FirstEqualSlot{hash, static_cast<int>(vN)};
-    (*pFirstEqualN)[vN] = static_cast<int>(vN);
-    return 0;
+    pFirsts->firstPlaceN[vN] = pFirsts->firstsN++;
 }
 
 // Normalises every vertex and finds for each the first vertex in list order equal to it (itself when none
 // is earlier), with an open-addressing table of the first of each set of equals. A record with a NaN equals
-// nothing and stays its own; it is kept out of the table, where the copies of one NaN record would all
-// probe one growing run of slots. Returns the number of duplicates.
-static int normaliseAndFindFirstEquals(const std::vector<Vertex*>& vertices, std::vector<int>* pFirstEqualN) {
+// nothing and stays its own first; it is kept out of the table, where the copies of one NaN record would all
+// probe one growing run of slots.
+static void normaliseAndFindFirstEquals(const std::vector<Vertex*>& vertices, FirstEquals* pFirsts) {
     size_t verticesN = vertices.size();
     size_t slotsN = 16;
     while (slotsN < 2 * verticesN)
         slotsN *= 2;
     std::vector<FirstEqualSlot> slots(slotsN, FirstEqualSlot{0, -1});
     std::vector<uint32_t> hashes(verticesN);
-    pFirstEqualN->assign(verticesN, -1);
-    int duplicatesN = 0;
+    pFirsts->firstEqualN.assign(verticesN, -1);
+    pFirsts->firstPlaceN.assign(verticesN, -1);
     for (size_t vN = 0; vN < verticesN + hashAheadN; vN++) {
         prefetchAhead(vertices, vN);
         if (vN < verticesN)
-            normaliseAndHash(vertices, vN, &hashes, pFirstEqualN, slots);
-        if (vN < hashAheadN)
-            continue;
-        size_t behindN = vN - hashAheadN;
-        if (behindN < verticesN && (*pFirstEqualN)[behindN] < 0)
-            duplicatesN += findOrEnterFirstEqual(vertices, behindN, hashes[behindN], &slots, pFirstEqualN);
+            normaliseAndHash(vertices, vN, &hashes, &pFirsts->firstEqualN, slots);
+        if (vN >= hashAheadN && vN - hashAheadN < verticesN)
+            findOrEnterFirstEqual(vertices, vN - hashAheadN, hashes[vN - hashAheadN], &slots, pFirsts);
     }
-    return duplicatesN;
 }
 
 // Asks for the indices of the triangle some places ahead of a walk.
@@ -175,41 +194,52 @@ static void prefetchTriangleAhead(const std::vector<Triangle*>& triangles, size_
     prefetchAhead(triangles, tN, offsetof(Triangle, idx), offsetof(Triangle, idx) + 1);
 }
 
-// Points the triangles at the first of each set of equals, keeps the vertices some triangle names, in their
-// order (flag 0, altN their new index), deletes the rest and renumbers the triangles.
-static void keepNamedVertices(std::vector<Vertex*>* pVertices, std::vector<Triangle*>* pTriangles,
-                              const std::vector<int>& firstEqualN) {
-    const std::vector<Triangle*>& triangles = *pTriangles;
-    std::vector<int> newIndexOf(pVertices->size(), -1);
+// Points every triangle index at the place of its vertex's first equal and marks that first as named
+// (named[first] = 1). Returns the number of firsts named.
+static int pointTrianglesAtFirstPlaces(const std::vector<Triangle*>& triangles, const FirstEquals& firsts,
+                                       std::vector<char>* pNamed) {
+    int namedN = 0;
     for (size_t tN = 0; tN < triangles.size(); tN++) {
         prefetchTriangleAhead(triangles, tN);
         for (int& idx : triangles[tN]->idx) {
-            idx = firstEqualN[idx];
-            newIndexOf[idx] = 0;
+            int firstN = firsts.firstEqualN[idx];
+            namedN += ((*pNamed)[firstN] == 0);
+            (*pNamed)[firstN] = 1;
+            idx = firsts.firstPlaceN[firstN];
         }
     }
+    return namedN;
+}
+
+// Keeps the firsts some triangle names, in their order, each with its new index as altN, and moves the
+// other records to *pDropped. When a first is not named, the kept ones after it move down: the triangle
+// indices, which name places among the firsts, follow.
+static void keepNamedFirsts(std::vector<Vertex*>* pVertices, std::vector<Triangle*>* pTriangles,
+                            const FirstEquals& firsts, const std::vector<char>& named, bool everyFirstNamed,
+                            std::vector<Vertex*>* pDropped) {
+    std::vector<int> keptPlaceOf(everyFirstNamed ? 0 : firsts.firstsN, -1);
     size_t keptN = 0;
     for (size_t vN = 0; vN < pVertices->size(); vN++) {
         Vertex* pVertex = (*pVertices)[vN];
-        prefetchAhead(*pVertices, vN);
-        if (newIndexOf[vN] < 0) {
-            delete pVertex;
+        if (firsts.firstEqualN[vN] != static_cast<int>(vN) || named[vN] == 0) {
+            pDropped->push_back(pVertex);
             continue;
         }
-        newIndexOf[vN] = static_cast<int>(keptN);
-        pVertex->flag = 0;
+        if (!everyFirstNamed)
+            keptPlaceOf[firsts.firstPlaceN[vN]] = static_cast<int>(keptN);
         pVertex->altN = static_cast<int>(keptN);
         (*pVertices)[keptN++] = pVertex;
     }
     pVertices->resize(keptN);
-    for (size_t tN = 0; tN < triangles.size(); tN++) {
-        prefetchTriangleAhead(triangles, tN);
-        for (int& idx : triangles[tN]->idx)
-            idx = newIndexOf[idx];
-    }
+    if (everyFirstNamed)
+        return;
+    for (Triangle* pTriangle : *pTriangles)
+        for (int& idx : pTriangle->idx)
+            idx = keptPlaceOf[idx];
 }
 
-int mergeIdenticalVertices(std::vector<Vertex*>* pVertices, std::vector<Triangle*>* pTriangles) {
+int mergeIdenticalVertices(std::vector<Vertex*>* pVertices, std::vector<Triangle*>* pTriangles,
+                           std::vector<Vertex*>* pDropped) {
     if (pTriangles->empty())
         return 0;
     if (pVertices->size() < 2) {
@@ -217,11 +247,21 @@ int mergeIdenticalVertices(std::vector<Vertex*>* pVertices, std::vector<Triangle
             normalizeForComparison(pVertex);
         return 0;
     }
-    std::vector<int> firstEqualN;
-    if (normaliseAndFindFirstEquals(*pVertices, &firstEqualN) == 0)
+    FirstEquals firsts;
+    normaliseAndFindFirstEquals(*pVertices, &firsts);
+    if (firsts.firstsN == static_cast<int>(pVertices->size()))
         return 0;
-    keepNamedVertices(pVertices, pTriangles, firstEqualN);
+    std::vector<char> named(pVertices->size(), 0);
+    int namedN = pointTrianglesAtFirstPlaces(*pTriangles, firsts, &named);
+    keepNamedFirsts(pVertices, pTriangles, firsts, named, namedN == firsts.firstsN, pDropped);
     return 1;
+}
+
+int mergeIdenticalVertices(std::vector<Vertex*>* pVertices, std::vector<Triangle*>* pTriangles) {
+    std::vector<Vertex*> dropped;
+    int result = mergeIdenticalVertices(pVertices, pTriangles, &dropped);
+    deleteRecords(&dropped);
+    return result;
 }
 
 // ---- line directions ----

@@ -28,8 +28,12 @@ public:
 // and marks, altN, flag and the first tangent value are cleared (this normalising stays on every vertex);
 // triangles then name the first of each set of equals, and vertices no triangle names are deleted.
 // Every triangle index must name a vertex of the list.
-// NOTE: the list is rebuilt in place and the records it drops are deleted.
+// NOTE: the list is rebuilt in place and the records it drops are moved to *pDropped, for their owner to
+// dispose of (records held in one block are then dropped without a delete each).
 // 1 when the lists were rebuilt, 0 when they keep their entries (no triangles, under two vertices, no repeats).
+int mergeIdenticalVertices(std::vector<Vertex*>* pVertices, std::vector<Triangle*>* pTriangles,
+                           std::vector<Vertex*>* pDropped);
+// As above for records allocated one by one: those dropped are deleted.
 int mergeIdenticalVertices(std::vector<Vertex*>* pVertices, std::vector<Triangle*>* pTriangles);
 
 // Gives each vertex of a line strip running through the list in order the strip's direction there: the

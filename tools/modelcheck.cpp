@@ -3,10 +3,13 @@
 // vertices were merged, so that a model author (or a test) can check a shape without looking at it.
 // Within one load a kind of message is printed once, then "N more messages like: ..." at the load's
 // end; control characters of the files quoted come escaped (\x1b), so a file cannot drive the terminal.
-//   modelcheck [--root FOLDER] DATA_PATH...
+//   modelcheck [--root FOLDER] [--gltf OUT.glb] [--obj OUT.obj] DATA_PATH...
 // Data paths resolve against this tool's folder, as they do for the programs beside it; with --root they
 // resolve against FOLDER (the source tree, say, or a test's own folder). Either must hold dt/shaders/.
-// Exit code: 0 nothing was logged, 1 something was (printed above the reports), 2 bad usage, 3 no GL context.
+// --gltf and --obj (with exactly one data path) also write the model as built: a binary glTF file, and an
+// OBJ file with its MTL file and colour images beside it; each adds a line saying what was written.
+// Exit code: 0 nothing was logged, 1 something was (printed above the reports), 2 bad usage, 3 no GL context,
+// 4 an export could not be written.
 //
 // The report of one file; subjects and draw jobs are numbered from the model's first, and a job shared by
 // several subjects (a sub-model loaded twice is copied) is listed once, with the first of them:
@@ -19,9 +22,14 @@
 // A subject's parent is "root", "parent n" or "no parent" (placed in world coordinates); its jobs are
 // "draw job n", "draw jobs n to m" or "no draw jobs".
 // "Before merging" counts the lists of every builder of the model (its sub-models have their own) as
-// their draw jobs were built; "after merging" counts what the model's draw jobs hold.
+// their draw jobs were built; "after merging" counts what the model's draw jobs hold. Then, per export:
+//   glTF written to out.glb: 3 nodes, 2 meshes, 3 primitives, 56 vertices, 28 faces, 2 materials, 1 texture;
+//   left out 1 line and 0 point draw jobs
+// (on one line; "OBJ written to out.obj with out.mtl: 2 objects, ..." for OBJ), after a line for each thing
+// that could not be exported as built ("  not exported: texture ... is missing: exported without it").
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -40,19 +48,26 @@
 #include "render/DrawJob.h"
 #include "render/Shader.h"
 #include "render/UISubj.h"
+#include "tools/BuiltModel.h"
+#include "tools/GltfExport.h"
+#include "tools/ObjExport.h"
 
 static const int exitNothingLogged = 0;
 static const int exitMessagesLogged = 1;
 static const int exitBadUsage = 2;
 static const int exitNoGLContext = 3;
+static const int exitExportFailed = 4;
 
 static const char* const usageText =
-    "usage: modelcheck [--root FOLDER] DATA_PATH...  (e.g. /dt/models/cars/x/root01.txt)\n";
+    "usage: modelcheck [--root FOLDER] [--gltf OUT.glb] [--obj OUT.obj] DATA_PATH...  "
+    "(e.g. /dt/models/cars/x/root01.txt)\n";
 
 // What the command line asks for.
 struct Options {
     std::string rootFolder;  // the data root, without trailing "/"
     std::vector<std::string> dataPaths;
+    std::string gltfPath;  // "" = no glTF export
+    std::string objPath;   // "" = no OBJ export
 };
 
 static int messagesN = 0;
@@ -93,6 +108,12 @@ static int readOptions(Options* pOptions, int argc, char** argv) {
                 fault = "--root needs a folder";
             else
                 pOptions->rootFolder = argv[++i];
+        } else if (arg == "--gltf" || arg == "--obj") {
+            std::string* pPath = (arg == "--gltf") ? &pOptions->gltfPath : &pOptions->objPath;
+            if (i + 1 >= argc || argv[i + 1][0] == 0)
+                fault = "--gltf and --obj need an output file";
+            else
+                *pPath = argv[++i];
         } else if (arg.compare(0, 1, "-") == 0) {
             fault = "unknown option";
         } else if (arg.compare(0, 1, "/") != 0) {
@@ -103,6 +124,9 @@ static int readOptions(Options* pOptions, int argc, char** argv) {
     }
     if (fault == nullptr && pOptions->dataPaths.empty())
         fault = "no data path";
+    bool exporting = !pOptions->gltfPath.empty() || !pOptions->objPath.empty();
+    if (fault == nullptr && exporting && pOptions->dataPaths.size() != 1)
+        fault = "--gltf and --obj export exactly one data path";
     pOptions->rootFolder = dataRoot(pOptions->rootFolder);
     // Without the shaders every load would fail, each with a message per draw job.
     if (fault == nullptr && !isFolder(pOptions->rootFolder + "/dt/shaders"))
@@ -202,6 +226,58 @@ static void printReport(const char* dataPath, int rootN) {
                 static_cast<long long>(builderListsTally.trianglesN), verticesN, indicesN);
 }
 
+// "1 vertex" or "n vertices".
+static std::string counted(long long n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// What every export's line ends with: the geometry and looks written, the jobs left out.
+static std::string exportedCounts(const BuiltModel& model) {
+    return counted(model.verticesN(), "vertex", "vertices") + ", " + counted(model.facesN(), "face", "faces") + ", " +
+           counted(static_cast<long long>(model.materials.size()), "material", "materials") + ", " +
+           counted(static_cast<long long>(model.images.size()), "texture", "textures") + "; left out " +
+           std::to_string(model.lineJobsN) + " line and " + std::to_string(model.pointJobsN) + " point draw jobs";
+}
+
+// Writes the exports the options ask for of the model whose root is at rootN, each with its line.
+// 1 done (or nothing asked), -1 when an export could not be written (said on stderr).
+static int exportModel(const Options& options, int rootN) {
+    if (options.gltfPath.empty() && options.objPath.empty())
+        return 1;
+    BuiltModel model;
+    if (gatherBuiltModel(&model, sceneSubjects, drawJobs, rootN) < 0) {
+        std::printf("  nothing exported: no model\n");
+        return 1;
+    }
+    for (const std::string& note : model.notes)
+        std::printf("  not exported: %s\n", note.c_str());
+    std::string fault;
+    int result = 1;
+    if (!options.gltfPath.empty()) {
+        if (writeGltfBinary(model, options.gltfPath, &fault) > 0) {
+            std::printf("  glTF written to %s: %s, %s, %s, %s\n", options.gltfPath.c_str(),
+                        counted(static_cast<long long>(model.nodes.size()), "node", "nodes").c_str(),
+                        counted(static_cast<long long>(model.meshes.size()), "mesh", "meshes").c_str(),
+                        counted(model.primitivesN(), "primitive", "primitives").c_str(), exportedCounts(model).c_str());
+        } else {
+            std::fprintf(stderr, "modelcheck: %s\n", fault.c_str());
+            result = -1;
+        }
+    }
+    if (!options.objPath.empty()) {
+        if (writeObj(model, options.objPath, &fault) > 0) {
+            std::printf("  OBJ written to %s with %s: %s, %s\n", options.objPath.c_str(),
+                        mtlPathFor(options.objPath).c_str(),
+                        counted(static_cast<long long>(model.meshes.size()), "object", "objects").c_str(),
+                        exportedCounts(model).c_str());
+        } else {
+            std::fprintf(stderr, "modelcheck: %s\n", fault.c_str());
+            result = -1;
+        }
+    }
+    return result;
+}
+
 int main(int argc, char** argv) {
     Options options;
     if (readOptions(&options, argc, argv) < 0)
@@ -216,13 +292,17 @@ int main(int argc, char** argv) {
     initUI();
     loadSceneShaders(nullptr);
     setLogSink(printMessage);
+    int exported = 1;
     for (const std::string& dataPath : options.dataPaths) {
         builderListsTally = BuilderListsTally();
         int rootN = ModelLoader::loadModel(&sceneSubjects, nullptr, nullptr, dataPath, "", nullptr, nullptr);
         printReport(dataPath.c_str(), rootN);
+        exported = std::min(exported, exportModel(options, rootN));
     }
     setLogSink(nullptr);
     TheProject::cleanUp();
     glfwTerminate();
+    if (exported < 0)
+        return exitExportFailed;
     return messagesN > 0 ? exitMessagesLogged : exitNothingLogged;
 }

@@ -1,6 +1,8 @@
 // How fast a job's identical vertices are merged and its tangent space computed, on a car-sized job:
 // a grid of quads, each with four vertices of its own, so that every inner corner repeats four times;
-// and merging a job where no vertex repeats. Merging must reach 20 million vertices a second on 64k.
+// and merging a job where no vertex repeats. Merging the assembly's copies (records in one block) must
+// reach 20 million vertices a second on 64k; the builder's own lists (records allocated one by one, the
+// dropped ones deleted) are measured beside them.
 // And how fast a model of many subjects and materials is cut into draw jobs (GL buffers included: needs a
 // display for its hidden window, scripts/with_display.sh).
 #include <benchmark/benchmark.h>
@@ -18,103 +20,149 @@
 
 namespace {
 
+// A mesh as plain records, before it is laid out for merging.
+struct MeshRecords {
+    std::vector<Vertex> vertices;
+    std::vector<Triangle> triangles;
+
+    Vertex* addVertex(float x, float y) {
+        vertices.emplace_back();
+        Vertex* pVertex = &vertices.back();
+        pVertex->aPos[0] = x;
+        pVertex->aPos[1] = y;
+        pVertex->aNormal[2] = 1;
+        return pVertex;
+    }
+    void addTriangle(int a, int b, int c) {
+        triangles.emplace_back();
+        triangles.back().idx[0] = a;
+        triangles.back().idx[1] = b;
+        triangles.back().idx[2] = c;
+    }
+};
+
 // A grid of side x side quads: 4 vertices and 2 triangles each, mapped for a normal map.
-void makeQuadGrid(int side, std::vector<Vertex*>* pVertices, std::vector<Triangle*>* pTriangles) {
+MeshRecords quadGrid(int side) {
+    MeshRecords mesh;
     const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     for (int row = 0; row < side; row++) {
         for (int column = 0; column < side; column++) {
-            int firstN = static_cast<int>(pVertices->size());
+            int firstN = static_cast<int>(mesh.vertices.size());
             for (const auto& corner : corners) {
-                Vertex* pVertex = new Vertex();
-                pVertex->aPos[0] = (static_cast<float>(column) + corner[0]) * 0.05f;
-                pVertex->aPos[1] = (static_cast<float>(row) + corner[1]) * 0.05f;
-                pVertex->aNormal[2] = 1;
+                Vertex* pVertex = mesh.addVertex((static_cast<float>(column) + corner[0]) * 0.05f,
+                                                 (static_cast<float>(row) + corner[1]) * 0.05f);
                 pVertex->aTuv2[0] = pVertex->aPos[0];
                 pVertex->aTuv2[1] = pVertex->aPos[1];
-                pVertices->push_back(pVertex);
             }
-            const int quad[2][3] = {{0, 1, 2}, {0, 2, 3}};
-            for (const auto& corners3 : quad) {
-                Triangle* pTriangle = new Triangle();
-                for (int i = 0; i < 3; i++)
-                    pTriangle->idx[i] = firstN + corners3[i];
-                pTriangles->push_back(pTriangle);
-            }
+            mesh.addTriangle(firstN, firstN + 1, firstN + 2);
+            mesh.addTriangle(firstN, firstN + 2, firstN + 3);
         }
     }
-}
-
-void freeMesh(std::vector<Vertex*>* pVertices, std::vector<Triangle*>* pTriangles) {
-    for (Vertex* pVertex : *pVertices)
-        delete pVertex;
-    for (Triangle* pTriangle : *pTriangles)
-        delete pTriangle;
-    pVertices->clear();
-    pTriangles->clear();
+    return mesh;
 }
 
 // side x side quads sharing no vertex: (side + 1)^2 distinct places, each vertex made once.
-void makeDistinctGrid(int side, std::vector<Vertex*>* pVertices, std::vector<Triangle*>* pTriangles) {
-    for (int row = 0; row <= side; row++) {
-        for (int column = 0; column <= side; column++) {
-            Vertex* pVertex = new Vertex();
-            pVertex->aPos[0] = static_cast<float>(column) * 0.05f;
-            pVertex->aPos[1] = static_cast<float>(row) * 0.05f;
-            pVertex->aNormal[2] = 1;
-            pVertices->push_back(pVertex);
-        }
-    }
+MeshRecords distinctGrid(int side) {
+    MeshRecords mesh;
+    for (int row = 0; row <= side; row++)
+        for (int column = 0; column <= side; column++)
+            mesh.addVertex(static_cast<float>(column) * 0.05f, static_cast<float>(row) * 0.05f);
     for (int row = 0; row < side; row++) {
         for (int column = 0; column < side; column++) {
             int firstN = row * (side + 1) + column;
-            const int quad[2][3] = {{0, 1, side + 2}, {0, side + 2, side + 1}};
-            for (const auto& corners3 : quad) {
-                Triangle* pTriangle = new Triangle();
-                for (int i = 0; i < 3; i++)
-                    pTriangle->idx[i] = firstN + corners3[i];
-                pTriangles->push_back(pTriangle);
-            }
+            mesh.addTriangle(firstN, firstN + 1, firstN + side + 2);
+            mesh.addTriangle(firstN, firstN + side + 2, firstN + side + 1);
         }
     }
+    return mesh;
 }
 
-// Merges a freshly made mesh in every run; counts the vertices merged per second.
-void mergeMesh(benchmark::State& state, void (*makeMesh)(int, std::vector<Vertex*>*, std::vector<Triangle*>*)) {
-    int side = static_cast<int>(state.range(0));
+void freeMesh(std::vector<Vertex*>* pVertices, std::vector<Triangle*>* pTriangles) {
+    deleteRecords(pVertices);
+    deleteRecords(pTriangles);
+}
+
+// The mesh's records allocated one by one, as a builder's own lists hold them.
+void allocateOneByOne(const MeshRecords& mesh, std::vector<Vertex*>* pVertices, std::vector<Triangle*>* pTriangles) {
+    for (const Vertex& vertex : mesh.vertices)
+        pVertices->push_back(new Vertex(vertex));
+    for (const Triangle& triangle : mesh.triangles)
+        pTriangles->push_back(new Triangle(triangle));
+}
+
+// Counts the vertices merged per second.
+void countMergeRate(benchmark::State& state, double verticesN) {
+    state.counters["vertices"] = verticesN;
+    state.counters["vertices/s"] = benchmark::Counter(verticesN, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// Merges a fresh copy of the mesh in every run, records allocated one by one (the dropped ones deleted):
+// as a model of one subject and one material is merged in the builder's own lists.
+void mergeRecordsOneByOne(benchmark::State& state, MeshRecords (*makeMesh)(int)) {
+    MeshRecords mesh = makeMesh(static_cast<int>(state.range(0)));
     std::vector<Vertex*> vertices;
     std::vector<Triangle*> triangles;
-    double verticesN = 0;
     for (auto _ : state) {
         state.PauseTiming();
         freeMesh(&vertices, &triangles);
-        makeMesh(side, &vertices, &triangles);
-        verticesN = static_cast<double>(vertices.size());
+        allocateOneByOne(mesh, &vertices, &triangles);
         state.ResumeTiming();
         mergeIdenticalVertices(&vertices, &triangles);
         benchmark::DoNotOptimize(vertices.data());
     }
     freeMesh(&vertices, &triangles);
-    state.counters["vertices"] = verticesN;
-    state.counters["vertices/s"] = benchmark::Counter(verticesN, benchmark::Counter::kIsIterationInvariantRate);
+    countMergeRate(state, static_cast<double>(mesh.vertices.size()));
+}
+
+// Merges a fresh copy of the mesh in every run, records in one block: as the draw-job assembly merges the
+// copies it makes of each subject's and material's records (the dropped ones stay in the block).
+void mergeRecordsInOneBlock(benchmark::State& state, MeshRecords (*makeMesh)(int)) {
+    MeshRecords mesh = makeMesh(static_cast<int>(state.range(0)));
+    std::vector<Vertex*> dropped;
+    for (auto _ : state) {
+        state.PauseTiming();
+        MeshRecords copy = mesh;
+        std::vector<Vertex*> vertices;
+        std::vector<Triangle*> triangles;
+        for (Vertex& vertex : copy.vertices)
+            vertices.push_back(&vertex);
+        for (Triangle& triangle : copy.triangles)
+            triangles.push_back(&triangle);
+        dropped.clear();
+        state.ResumeTiming();
+        mergeIdenticalVertices(&vertices, &triangles, &dropped);
+        benchmark::DoNotOptimize(vertices.data());
+    }
+    countMergeRate(state, static_cast<double>(mesh.vertices.size()));
 }
 
 // A grid whose every inner corner repeats four times: 128 x 128 quads make 65536 vertices.
 void mergeCarSizedJob(benchmark::State& state) {
-    mergeMesh(state, makeQuadGrid);
+    mergeRecordsInOneBlock(state, quadGrid);
 }
 BENCHMARK(mergeCarSizedJob)->Arg(25)->Arg(50)->Arg(100)->Arg(128)->Unit(benchmark::kMillisecond);
 
 // Nothing to merge: 255 x 255 quads make 65536 distinct vertices.
 void mergeDistinctVertices(benchmark::State& state) {
-    mergeMesh(state, makeDistinctGrid);
+    mergeRecordsInOneBlock(state, distinctGrid);
 }
 BENCHMARK(mergeDistinctVertices)->Arg(255)->Unit(benchmark::kMillisecond);
+
+void mergeCarSizedJobAllocatedOneByOne(benchmark::State& state) {
+    mergeRecordsOneByOne(state, quadGrid);
+}
+BENCHMARK(mergeCarSizedJobAllocatedOneByOne)->Arg(128)->Unit(benchmark::kMillisecond);
+
+void mergeDistinctVerticesAllocatedOneByOne(benchmark::State& state) {
+    mergeRecordsOneByOne(state, distinctGrid);
+}
+BENCHMARK(mergeDistinctVerticesAllocatedOneByOne)->Arg(255)->Unit(benchmark::kMillisecond);
 
 void tangentSpaceOfCarSizedJob(benchmark::State& state) {
     int side = static_cast<int>(state.range(0));
     std::vector<Vertex*> vertices;
     std::vector<Triangle*> triangles;
-    makeQuadGrid(side, &vertices, &triangles);
+    allocateOneByOne(quadGrid(side), &vertices, &triangles);
     for (auto _ : state) {
         buildTangentSpace(&vertices, triangles);
         benchmark::DoNotOptimize(vertices.data());

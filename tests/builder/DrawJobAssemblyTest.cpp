@@ -359,6 +359,19 @@ TEST(DrawJobAssemblyMerging, hashedMergeGivesThePairwiseResultOnTheMeshesThatMat
              coverWithTriangles(m);
          },
          2},
+        {"vertices no triangle names, alone or with named copies, before the named ones",
+         [](Mesh* m) {
+             m->addVertex(5, 5, 5);  // named by no triangle
+             m->addVertex(1, 0, 0);  // its copy below is named
+             m->addVertex(6, 6, 6);  // named by no triangle
+             m->addVertex(0, 1, 0);
+             m->addVertex(1, 0, 0);
+             m->addVertex(0, 0, 1);
+             m->addVertex(0, 1, 0);
+             m->addTriangle(4, 3, 5);
+             m->addTriangle(6, 5, 4);
+         },
+         3},
         {"NaN equals nothing, not even its own copy",
          [=](Mesh* m) {
              for (int copyN = 0; copyN < 2; copyN++) {

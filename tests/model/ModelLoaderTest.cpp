@@ -318,8 +318,7 @@ TEST_F(ModelLoaderTest, markTagsMakeNoAllocationPerVertex) {
                      " whl=2/>\n</group>\n",
                  0, &mb);
             root.writeFile("/dt/models/x/marks.txt", run);
-            // listed before counting: the first reading of a file adds it to the list of files read
-            noteFileRead(root.rootPath + "/dt/models/x/marks.txt");
+            filesReadList.clear();  // so that both loads list the file anew
             AllocationCounter counter;
             {
                 ModelLoader loader(&subjs, nullptr, nullptr, 0, nullptr, &mb, "/dt/models/x/marks.txt", nullptr);

@@ -24,7 +24,9 @@ namespace {
 
 // Generous: a sanitizer build on a loaded machine starts slowly.
 const int runMillis = 60000;
-const char* const usageLine = "usage: modelcheck [--root FOLDER] DATA_PATH...  (e.g. /dt/models/cars/x/root01.txt)\n";
+const char* const usageLine =
+    "usage: modelcheck [--root FOLDER] [--gltf OUT.glb] [--obj OUT.obj] DATA_PATH...  "
+    "(e.g. /dt/models/cars/x/root01.txt)\n";
 // Run before modelcheck so that it cannot open a window: the display variables unset.
 const std::vector<std::string> withoutDisplay = {"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY"};
 
@@ -108,6 +110,10 @@ TEST_F(Modelcheck, badUsageExitsWithCodeTwo) {
         {{"dt/models/x/a.txt"}, "a data path begins with /"},
         {{"--root", noShaders, "/dt/models/x/a.txt"}, "the data root holds no dt/shaders folder"},
         {{"--root", root.rootPath + "/missing", "/dt/models/x/a.txt"}, "the data root holds no dt/shaders folder"},
+        {{"--gltf", "a.glb", "/dt/models/x/a.txt", "/dt/models/x/b.txt"}, "--gltf and --obj export exactly one data path"},
+        {{"--obj", "a.obj"}, "no data path"},
+        {{"/dt/models/x/a.txt", "--obj"}, "--gltf and --obj need an output file"},
+        {{"--gltf", "", "/dt/models/x/a.txt"}, "--gltf and --obj need an output file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
