@@ -1,6 +1,7 @@
 // Diagnostics: logMessage formats only when someone listens, so the programs pay nothing for it.
 // Every message is escaped before the sink sees it; within a repeat limit each kind passes once and
-// the rest are only counted, so that one file cannot flood the output with one complaint.
+// the rest are only counted, so that one file cannot flood the output with one complaint. A locator
+// (the tag parser sets one while it reads) adds the line that says where a message passed on comes from.
 #include "app/Diagnostics.h"
 
 #include <cstdarg>
@@ -21,6 +22,7 @@ struct LoggedKind {
 };
 
 static LogSink currentSink = nullptr;
+static LogLocator currentLocator = nullptr;
 static int repeatLimitsOpenN = 0;
 static std::vector<LoggedKind> loggedKinds;                   // in the order they first came
 static std::unordered_map<std::string, size_t> kindNumbers;  // kind without digits -> index in loggedKinds
@@ -109,10 +111,25 @@ static bool countedAsRepeat(const std::string& kind) {
     return false;
 }
 
-// Escapes the message and passes it on. Within a limit it is the first of the kind noted last, whose
-// count will quote its first line.
+LogLocator setLogLocator(LogLocator locator) {
+    LogLocator previous = currentLocator;
+    currentLocator = locator;
+    return previous;
+}
+
+// The text with the locator's line after it, on a line of its own; the text alone when there is none.
+static std::string withLocation(const std::string& text) {
+    std::string location = (currentLocator != nullptr) ? currentLocator() : "";
+    if (location.empty())
+        return text;
+    bool endsLine = !text.empty() && text.back() == '\n';
+    return text + (endsLine ? "" : "\n") + location;
+}
+
+// Escapes the message (its location too: a file name may hold control characters) and passes it on.
+// Within a limit it is the first of the kind noted last, whose count will quote its first line.
 static void deliver(const std::string& text) {
-    std::string escaped = escapeControls(text);
+    std::string escaped = escapeControls(withLocation(text));
     if (repeatLimitsOpenN > 0)
         loggedKinds.back().firstLine = escaped.substr(0, escaped.find('\n'));
     currentSink(escaped.c_str());
@@ -154,9 +171,13 @@ void endRepeatLimit() {
     kindNumbers.clear();
     if (currentSink == nullptr)
         return;
-    for (const LoggedKind& kind : kinds)
-        if (kind.repeatsN > 0)
-            deliver(std::to_string(kind.repeatsN) + " more messages like: " + quotedLine(kind.firstLine) + "\n");
+    // The counts close a whole load, so no one place of it is theirs; the lines they quote are escaped already.
+    for (const LoggedKind& kind : kinds) {
+        if (kind.repeatsN == 0)
+            continue;
+        std::string count = std::to_string(kind.repeatsN) + " more messages like: " + quotedLine(kind.firstLine) + "\n";
+        currentSink(count.c_str());
+    }
 }
 
 static const char* glErrorName(GLenum code) {

@@ -19,11 +19,19 @@ void logMessageOfKind(const std::string& kind, const std::string& text);
 // Replaces the sink (nullptr discards messages again). Returns the previous sink.
 LogSink setLogSink(LogSink sink);
 
+// Says where the message being passed on comes from: its location line ("   at ...\n"), or "" when there
+// is nothing to say. Asked only for the messages passed on, so that a repeat counted costs nothing.
+typedef std::string (*LogLocator)();
+
+// Replaces the locator (nullptr: messages carry no location). Returns the previous one. A message that
+// has a location gets it as its last line, in the same call of the sink, after a line end of its own.
+LogLocator setLogLocator(LogLocator locator);
+
 // Opens a repeat limit (one model load): from now on each kind of message is passed on once. Limits
 // nest; the outermost one counts for all.
 void beginRepeatLimit();
 // Closes a repeat limit. The outermost one then logs, for each kind that came again, one line with the
-// count: "%d more messages like: <first line of the first>\n".
+// count: "%d more messages like: <first line of the first>\n", without a location.
 void endRepeatLimit();
 
 // The text with every control character but line end and tab, every C1 control and every byte that

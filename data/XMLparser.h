@@ -1,15 +1,27 @@
 // XMLparser: the tag-file reader under the model loader and the command scripts. It loads the text
-// whole, cuts its comments, hands out one tag at a time, and reads attribute values on demand.
+// whole, cuts its comments, hands out one tag at a time, and reads attribute values on demand; while it
+// is alive, the messages logged say which file and line they come from.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "data/FileLoader.h"
+
+// A place of the text where comment removal took line ends out: from the position textN of the text on,
+// lineEndsCutN line ends of the file as read lie before it that the text no longer holds.
+struct LineEndsCut {
+    int textN;
+    int lineEndsCutN;
+};
 
 class XMLparser : public FileLoader {
 public:
     // Loads the file (mode "rt"), turns its NUL bytes into spaces and cuts its comments; the first nextTag
-    // starts at the text's start.
+    // starts at the text's start. From then until it is destroyed, every message logged carries the place
+    // this parser is at (see tagPlace), after the places of the parsers made before it that are still alive.
+    // NOTE: parsers alive at once are taken to nest: each was reached through the current tag of the one
+    // made before it (an "include", an "element").
     explicit XMLparser(const std::string& filePath);
     virtual ~XMLparser();
 
@@ -26,6 +38,13 @@ public:
     // A "<" that no ">" follows ends the tags; a tag whose quoted value is left open is still returned.
     // Both are logged.
     bool nextTag();
+
+    // The line of the file as read (from 1) that the position of the text lies on; comments cut count
+    // with their line ends. Counts on from the last position asked for when it lies further on.
+    int lineOf(int textN);
+    // "FILE:LINE" of the tag at tagStartN, or "FILE" with no tag at hand. FILE is the data path when the
+    // file lies under appRootPath, else the full path.
+    std::string tagPlace();
 
     // Returns the position just after the attribute's name in the tag text, -1 when it does not occur.
     static int findAttr(const std::string& name, const std::string& tag);
@@ -63,4 +82,10 @@ public:
     int tagLength;
     std::string tagName;
     bool closedTag;
+    // The position in the text of the "<" of the tag that messages are about: the current tag's, -1 when
+    // no tag is at hand (before the first, after the last).
+    int tagStartN = -1;
+    std::vector<LineEndsCut> lineEndsCut;  // in text order
+    int linesCountedToN = 0;               // lineOf has counted the line ends of the text up to here:
+    int lineEndsCountedN = 0;              // this many
 };

@@ -15,6 +15,7 @@ public:
     std::vector<std::string> markTags;  // the tags to append, each "<name>"
     size_t shortestN = 0;  // characters of the shortest tag: a text longer than 127 - shortestN takes none
     std::string tag;       // the tag's text, for its message
+    int tagStartN = -1;    // where the tag starts in its file's text, for the place of its message
     int leftOutN = 0;      // vertices selected that had no room for some of the tags, counted by applyMarkRun
 
     // Takes the tag's selection and its mark tags for a vertex list of that size. 1 done, 0 when the tags

@@ -169,6 +169,8 @@ ModelLoader::ModelLoader(std::vector<SceneSubj*>* pSubjs, std::vector<DrawJob*>*
 
 ModelLoader::~ModelLoader() {
     applyPendingMarks();
+    // The draw jobs are built of the whole file: what goes wrong there is no one tag's fault.
+    tagStartN = -1;
     if (ownModelBuilder) {
         pModelBuilder->buildDrawJobs(pSubjs, pDrawJobs, pBuffersIds);
         delete pModelBuilder;
@@ -369,6 +371,7 @@ int ModelLoader::processTag_mark() {
     GroupTransform gt;
     fillGroupTransform(&gt, pModelBuilder, currentTag);
     PendingMark pending;
+    pending.tagStartN = tagStartN;
     if (pending.prepare(gt, getStringValue("mark", currentTag), currentTag,
                         static_cast<int>(pModelBuilder->vertices.size())) > 0)
         pendingMarks.push_back(std::move(pending));
@@ -379,12 +382,17 @@ int ModelLoader::applyPendingMarks() {
     if (pendingMarks.empty())
         return 0;
     applyMarkRun(&pendingMarks, &pModelBuilder->vertices);
-    for (const PendingMark& pending : pendingMarks)
-        if (pending.leftOutN > 0)
-            logTagError("processTag_mark",
-                        "no room for the marks on " + std::to_string(pending.leftOutN) +
-                            " vertices (127 characters each)",
-                        pending.tag);
+    // The messages are about mark tags read before the current one: they name their own places.
+    int currentTagStartN = tagStartN;
+    for (const PendingMark& pending : pendingMarks) {
+        if (pending.leftOutN == 0)
+            continue;
+        tagStartN = pending.tagStartN;
+        logTagError("processTag_mark",
+                    "no room for the marks on " + std::to_string(pending.leftOutN) + " vertices (127 characters each)",
+                    pending.tag);
+    }
+    tagStartN = currentTagStartN;
     pendingMarks.clear();
     return 1;
 }

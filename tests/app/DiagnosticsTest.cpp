@@ -77,7 +77,7 @@ TEST(Diagnostics, repeatLimitPassesEachKindOnceThenCountsTheRest) {
               "ERROR in p: no open line, tag <p/>\n"
               "2 more messages like: ERROR in A: unhandled tag <w0/>\n"
               "1 more messages like: ERROR in ring: no room for 3 more vertices, tag <ring sectR=2/>\n");
-    capture.messages.clear();
+    capture.clear();
     logMessage("ERROR in A: unhandled tag <w%d/>\n   file a.txt\n", 9);  // the limit is closed: it passes
     EXPECT_EQ(capture.text(), "ERROR in A: unhandled tag <w9/>\n   file a.txt\n");
 }
@@ -105,4 +105,83 @@ TEST(Diagnostics, countOfARepeatedLongMessageQuotesItsStartWithoutCuttingACharac
     ASSERT_EQ(capture.messages.size(), 2u);
     EXPECT_EQ(capture.messages[0], longTag + "\n");
     EXPECT_EQ(capture.messages[1], "1 more messages like: <" + std::string(198, 'x') + "...\n");
+}
+
+// ---- locations ----
+
+namespace {
+
+int locatorCallsN = 0;
+std::string locatorLine;
+
+// A locator that says what the test set, counting how often it is asked.
+std::string testLocator() {
+    locatorCallsN++;
+    return locatorLine;
+}
+
+// Installs testLocator with its line for one test and puts the previous locator back.
+class LocatorScope {
+public:
+    explicit LocatorScope(const std::string& line) : previous(setLogLocator(testLocator)) {
+        locatorCallsN = 0;
+        locatorLine = line;
+    }
+    ~LocatorScope() { setLogLocator(previous); }
+    LocatorScope(const LocatorScope&) = delete;
+    LocatorScope& operator=(const LocatorScope&) = delete;
+
+private:
+    LogLocator previous;
+};
+
+}  // namespace
+
+TEST(Diagnostics, locationFollowsItsMessageInTheSameCallOfTheSink) {
+    struct Case {
+        const char* name;
+        std::string location;
+        std::string message;
+        std::string received;
+    };
+    const Case cases[] = {
+        {"message ending its line", "   at a.txt:3\n", "ERROR in A\n", "ERROR in A\n   at a.txt:3\n"},
+        {"message of two lines", "   at a.txt:3\n", "ERROR in A\n   file /r/a.txt\n",
+         "ERROR in A\n   file /r/a.txt\n   at a.txt:3\n"},
+        {"message without a line end gets one", "   at a.txt:3\n", "ERROR in A", "ERROR in A\n   at a.txt:3\n"},
+        {"empty message", "   at a.txt:3\n", "", "\n   at a.txt:3\n"},
+        {"nothing to say leaves the message as it is", "", "ERROR in A", "ERROR in A"},
+        {"control characters of a file name are escaped", "   at \x1b[2Ja.txt:3\n", "ERROR in A\n",
+         "ERROR in A\n   at \\x1b[2Ja.txt:3\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture capture;
+        LocatorScope locator(c.location);
+        logMessageOfKind("A", c.message);
+        EXPECT_EQ(capture.received, std::vector<std::string>{c.received});
+    }
+}
+
+TEST(Diagnostics, repeatsAreNotLocatedAndTheirCountCarriesNoLocation) {
+    LogCapture capture;
+    LocatorScope locator("   at a.txt:3\n");
+    beginRepeatLimit();
+    for (int i = 0; i < 3; i++)
+        logMessage("ERROR in A: tag <w%d/>\n", i);
+    logMessage("ERROR in B\n");
+    EXPECT_EQ(locatorCallsN, 2);
+    endRepeatLimit();
+    EXPECT_EQ(locatorCallsN, 2);
+    EXPECT_EQ(capture.received, (std::vector<std::string>{"ERROR in A: tag <w0/>\n   at a.txt:3\n",
+                                                          "ERROR in B\n   at a.txt:3\n",
+                                                          "2 more messages like: ERROR in A: tag <w0/>\n"}));
+}
+
+TEST(Diagnostics, withoutSinkTheLocatorIsNotAsked) {
+    LogSink previous = setLogSink(nullptr);
+    LocatorScope locator("   at a.txt:3\n");
+    logMessage("nobody listens\n");
+    EXPECT_EQ(locatorCallsN, 0);
+    setLogSink(previous);
 }

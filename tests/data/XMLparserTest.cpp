@@ -2,6 +2,7 @@
 // Value parsers are static, so most cases hand them a tag text directly; failures assert the logged text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <random>
@@ -216,14 +217,22 @@ TEST(XMLparserTest, unclosedTagsQuotesAndCommentsAndNulBytesAreLogged) {
     }
 }
 
-// Cuts the comments the slow way, one cut at a time in place, in the order the parser promises.
-static std::string cutOneByOne(std::string text) {
+// Cuts the comments the slow way, one cut at a time in place, in the order the parser promises. The origins
+// get each kept character's position in the text as given.
+static std::string cutOneByOne(std::string text, std::vector<int>* pOrigins) {
+    pOrigins->resize(text.size());
+    for (size_t charN = 0; charN < text.size(); charN++)
+        (*pOrigins)[charN] = static_cast<int>(charN);
+    auto cut = [&](size_t at, size_t end) {
+        text.erase(at, end - at);
+        pOrigins->erase(pOrigins->begin() + static_cast<long>(at), pOrigins->begin() + static_cast<long>(end));
+    };
     const std::pair<std::string, std::string> enclosedKinds[] = {{"/*", "*/"}, {"<!--", "-->"}};
     for (int kindN = 0; kindN < 3; kindN++) {
         if (kindN == 1) {
             for (size_t at = text.find("//"); at != std::string::npos; at = text.find("//", at)) {
                 size_t lineEnd = text.find('\n', at + 2);
-                text.erase(at, lineEnd == std::string::npos ? std::string::npos : lineEnd + 1 - at);
+                cut(at, lineEnd == std::string::npos ? text.size() : lineEnd + 1);
             }
             continue;
         }
@@ -234,27 +243,56 @@ static std::string cutOneByOne(std::string text) {
             openers.push_back(at);
         for (size_t openerN = openers.size(); openerN-- > 0;) {
             size_t closerAt = text.find(closer, openers[openerN] + opener.size());
-            size_t cutEnd = (closerAt == std::string::npos) ? text.size() : closerAt + closer.size();
-            text.erase(openers[openerN], cutEnd - openers[openerN]);
+            cut(openers[openerN], (closerAt == std::string::npos) ? text.size() : closerAt + closer.size());
         }
     }
     return text;
 }
 
-TEST(XMLparserTest, commentRemovalMatchesCuttingOneByOne) {
+// Random texts of comment markers, line ends and a little else.
+static std::vector<std::string> commentedTexts(int textsN) {
     const char* const fragments[] = {"/*", "*/", "//", "\n", "<!--", "-->", "<", ">", "*", "/", "-", "!", "a", " "};
     std::mt19937 random(20240611);
     std::uniform_int_distribution<int> pickFragment(0, 13);
     std::uniform_int_distribution<int> pickLength(0, 40);
-    TempAppRoot root;
-    for (int caseN = 0; caseN < 1500; caseN++) {
+    std::vector<std::string> texts;
+    for (int textN = 0; textN < textsN; textN++) {
         std::string text;
         for (int fragmentN = pickLength(random); fragmentN > 0; fragmentN--)
             text += fragments[pickFragment(random)];
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+TEST(XMLparserTest, commentRemovalMatchesCuttingOneByOne) {
+    TempAppRoot root;
+    for (const std::string& text : commentedTexts(1500)) {
         root.writeFile(MODEL_PATH, text);
         XMLparser parser(MODEL_PATH);
-        ASSERT_EQ(std::string(parser.pData, static_cast<size_t>(parser.dataSize)), cutOneByOne(text))
+        std::vector<int> origins;
+        ASSERT_EQ(std::string(parser.pData, static_cast<size_t>(parser.dataSize)), cutOneByOne(text, &origins))
             << "text [" << text << "]";
+    }
+}
+
+TEST(XMLparserTest, everyCharacterLeftByCommentRemovalKeepsTheLineItHadInTheFile) {
+    TempAppRoot root;
+    for (const std::string& text : commentedTexts(1500)) {
+        SCOPED_TRACE("text [" + text + "]");
+        root.writeFile(MODEL_PATH, text);
+        XMLparser parser(MODEL_PATH);
+        std::vector<int> origins;
+        cutOneByOne(text, &origins);
+        ASSERT_EQ(static_cast<int>(origins.size()), parser.dataSize);
+        std::vector<int> lines;
+        for (int origin : origins)
+            lines.push_back(1 + static_cast<int>(std::count(text.begin(), text.begin() + origin, '\n')));
+        // forwards, as the tags come, then backwards, where each position is counted afresh
+        for (int textN = 0; textN < parser.dataSize; textN++)
+            ASSERT_EQ(parser.lineOf(textN), lines[textN]) << "position " << textN;
+        for (int textN = parser.dataSize; textN-- > 0;)
+            ASSERT_EQ(parser.lineOf(textN), lines[textN]) << "position " << textN;
     }
 }
 
@@ -617,4 +655,74 @@ TEST(XMLparserTest, resolvedPathOpensTheNamedFile) {
     EXPECT_EQ(includedParser.inAppFolder, "/dt/models/cars/");
     ASSERT_TRUE(includedParser.nextTag());
     EXPECT_EQ(includedParser.tagName, "wheel");
+}
+
+// ---- where messages come from ----
+
+TEST(XMLparserTest, tagPlaceNamesTheDataPathAndTheLineOfTheTagsStart) {
+    ParsedText parsed("/* two\nlines */<a/>\n<b\n x=1/>// c\n<c/>");
+    const std::string file = MODEL_PATH;
+    EXPECT_EQ(parsed.parser.tagPlace(), file);  // before the first tag
+    const char* const lines[] = {":2", ":3", ":5"};
+    for (const char* line : lines) {
+        ASSERT_TRUE(parsed.parser.nextTag());
+        EXPECT_EQ(parsed.parser.tagPlace(), file + line) << parsed.parser.currentTag;
+    }
+    EXPECT_FALSE(parsed.parser.nextTag());
+    EXPECT_EQ(parsed.parser.tagPlace(), file);  // after the last
+}
+
+TEST(XMLparserTest, tagPlaceOfAFileOutsideTheAppFolderIsItsFullPath) {
+    ParsedText parsed("<a/>");
+    ASSERT_TRUE(parsed.parser.nextTag());
+    const std::string fullPath = parsed.root.rootPath + MODEL_PATH;
+    // a folder whose name begins like the file's folder holds nothing of it
+    const std::string otherRoots[] = {"/elsewhere", parsed.root.rootPath.substr(0, parsed.root.rootPath.size() - 1),
+                                      ""};
+    for (const std::string& otherRoot : otherRoots) {
+        SCOPED_TRACE("app folder [" + otherRoot + "]");
+        appRootPath = otherRoot;
+        EXPECT_EQ(parsed.parser.tagPlace(), fullPath + ":1");
+    }
+    appRootPath = parsed.root.rootPath;
+}
+
+TEST(XMLparserTest, messageCarriesThePlacesOfTheParsersAliveInnermostFirst) {
+    TempAppRoot root;
+    root.writeFile("/dt/a.txt", "<model>\n<include=\"b.txt\"/>\n<element=\"c.txt\"/>\n");
+    root.writeFile("/dt/b.txt", "\n<wheel/>\n");
+    LogCapture log;
+    XMLparser outer("/dt/a.txt");
+    logMessage("no tag at hand\n");
+    ASSERT_TRUE(outer.nextTag());
+    ASSERT_TRUE(outer.nextTag());
+    {
+        XMLparser inner("/dt/b.txt");
+        logMessage("inner has no tag yet\n");
+        ASSERT_TRUE(inner.nextTag());
+        logMessage("both at a tag, without a line end");
+        ASSERT_TRUE(outer.nextTag());
+        logMessage("outer at an element\n");
+        EXPECT_FALSE(outer.nextTag());
+        logMessage("outer past its last tag\n");
+    }
+    logMessage("outer alone again\n");
+    EXPECT_EQ(log.received,
+              (std::vector<std::string>{
+                  "no tag at hand\n   at /dt/a.txt\n",
+                  "inner has no tag yet\n   at /dt/b.txt, included from /dt/a.txt:2\n",
+                  "both at a tag, without a line end\n   at /dt/b.txt:2, included from /dt/a.txt:2\n",
+                  "outer at an element\n   at /dt/b.txt:2, loaded by element at /dt/a.txt:3\n",
+                  "outer past its last tag\n   at /dt/b.txt:2, while reading /dt/a.txt\n",
+                  "outer alone again\n   at /dt/a.txt\n",
+              }));
+}
+
+TEST(XMLparserTest, withNoParserAliveMessagesCarryNoPlace) {
+    LogCapture log;
+    {
+        ParsedText parsed("<a/>");
+    }
+    logMessage("after the file\n");
+    EXPECT_EQ(log.received, std::vector<std::string>{"after the file\n"});
 }

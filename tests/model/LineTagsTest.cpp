@@ -18,7 +18,7 @@ protected:
     // Runs the text against a builder of the case's own (root group open), with the log emptied first.
     void loadCase(ModelBuilder* pCaseBuilder, const std::string& text) {
         pCaseBuilder->lockGroup();
-        log.messages.clear();
+        log.clear();
         load(modelPath, text, 0, pCaseBuilder);
     }
 };

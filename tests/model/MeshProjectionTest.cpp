@@ -21,7 +21,7 @@ protected:
     // Loads the text into a builder of the case's own (its root group opened here), the log emptied first.
     void loadCase(ModelBuilder* pCaseBuilder, const std::string& text) {
         pCaseBuilder->lockGroup();
-        log.messages.clear();
+        log.clear();
         load(modelPath, text, 0, pCaseBuilder);
     }
 

@@ -382,7 +382,7 @@ TEST_F(ModelLoaderCmdTest, commandThatCannotBeCarriedOutIsLoggedAndTheScriptGoes
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         clearCar();
-        log.messages.clear();
+        log.clear();
         EXPECT_EQ(run(std::string(c.command) + "\n<setColor=after valueOf=paint/>\n"), (std::vector<int>{-1, 1}));
         EXPECT_EQ(customColorNames(), std::vector<std::string>{"after"});
         EXPECT_EQ(customMaterialNames(), std::vector<std::string>{});
@@ -394,11 +394,18 @@ TEST_F(ModelLoaderCmdTest, commandThatCannotBeCarriedOutIsLoggedAndTheScriptGoes
     }
 }
 
+TEST_F(ModelLoaderCmdTest, messageOfACommandNamesTheScriptAndTheCommandsLine) {
+    // the jump reads tags of its own: the place is that of the command that logs, past the label
+    run("<proceedTo=paint/>\n/* a comment\n   of two lines */\n<label=paint/>\n\n<paint=red/>\n");
+    ASSERT_EQ(log.messages.size(), 1u);
+    EXPECT_EQ(log.locations[0], std::string("   at ") + scriptPath + ":6\n");
+}
+
 TEST_F(ModelLoaderCmdTest, hexColourThatIsNotThreeOrFourPairsOfDigitsIsNoColour) {
     const char* const values[] = {"#", "#0f0", "#00ff0", "#00gg00", "#00ff00f", "#00ff00 8", "#00ff00800"};
     for (const char* value : values) {
         SCOPED_TRACE(value);
-        log.messages.clear();
+        log.clear();
         std::string command = std::string("<setColor=body valueOf=\"") + value + "\"/>";
         EXPECT_EQ(run(command + "\n"), std::vector<int>{-1});
         EXPECT_EQ(customColorNames(), std::vector<std::string>{});
@@ -425,7 +432,7 @@ TEST_F(ModelLoaderCmdTest, sameColorOfAColourNotFoundIsFalseAndSaysWhichIsMissin
     for (const Case& c : cases) {
         SCOPED_TRACE(c.condition);
         clearCar();
-        log.messages.clear();
+        log.clear();
         std::vector<int> results =
             run(std::string("<setColor=seen valueOf=#ff0000/>\n") + c.condition +
                 "\n<setColor=ran valueOf=paint/>\n</if>\n<setColor=end valueOf=paint/>\n");
@@ -447,7 +454,7 @@ TEST_F(ModelLoaderCmdTest, targetNameLongerThanItsFieldIsCutAndStillReplacedByNa
     for (const std::string& command : commands) {
         SCOPED_TRACE(command);
         clearCar();
-        log.messages.clear();
+        log.clear();
         EXPECT_EQ(run(command + "\n" + command + "\n"), (std::vector<int>{1, 1}));
         std::vector<std::string> names = (command[4] == 'C') ? customColorNames() : customMaterialNames();
         EXPECT_EQ(names, std::vector<std::string>{cut});

@@ -732,4 +732,109 @@ TEST_F(ModelLoaderTest, loadWithoutSubjectListGivesNoSubject) {
               std::string("ERROR in ModelLoader::loadModel: no subject list, file ") + modelPath + " not loaded\n");
 }
 
+// ---- where messages come from ----
+
+// Files beside a.txt for a load, and the place the location line of each message of the load must name.
+struct LocationCase {
+    const char* name;
+    std::string text;                                              // a.txt
+    std::vector<std::pair<std::string, std::string>> filesBeside;  // file name, text
+    std::string location;
+};
+
+// The loader's fixture, loading a.txt with loadModel as the programs do.
+class ModelLoaderPlaces : public ModelFileTest {
+protected:
+    // Writes the case's files and loads a.txt; checks that it logs and where each message says it comes from.
+    void expectLocations(const std::vector<LocationCase>& cases) {
+        for (const LocationCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            log.clear();
+            forgetLoadedModels();
+            root.writeFile(modelPath, c.text);
+            for (const auto& [fileName, text] : c.filesBeside)
+                root.writeFile(std::string("/dt/models/x/") + fileName, text);
+            ModelLoader::loadModel(&subjs, nullptr, nullptr, modelPath, "", nullptr, nullptr);
+            ASSERT_FALSE(log.messages.empty());
+            for (size_t messageN = 0; messageN < log.messages.size(); messageN++) {
+                EXPECT_EQ(log.locations[messageN], "   at " + c.location + "\n") << log.messages[messageN];
+                EXPECT_EQ(log.received[messageN], log.messages[messageN] + log.locations[messageN]);
+            }
+        }
+    }
+    // Deletes the subjects of earlier loads (all but the fixture's own), so that no file is copied from them.
+    void forgetLoadedModels() {
+        for (size_t subjN = 1; subjN < subjs.size(); subjN++)
+            delete subjs[subjN];
+        subjs.resize(1);
+    }
+};
+
+TEST_F(ModelLoaderPlaces, messageIsLocatedAtItsTagThroughIncludesAndElements) {
+    const std::string a = "/dt/models/x/a.txt";
+    const std::string longMark(120, 'm');
+    expectLocations(
+        {
+            {"tag of the main file", "<model>\n\n<wheel/>\n</model>\n", {}, a + ":3"},
+            {"tag that spans lines, at its start", "<model>\n<wheel\n  r=1\n/>\n", {}, a + ":2"},
+            {"second tag of a line", "<model>\n<model/> <wheel/>\n", {}, a + ":2"},
+            {"file included two levels deep",
+             "<model>\n<include=\"b.txt\"/>\n",
+             {{"b.txt", "<group>\n\n<include=\"c.txt\"/>\n</group>\n"}, {"c.txt", "\n\n\n<wheel/>\n"}},
+             "/dt/models/x/c.txt:4, included from /dt/models/x/b.txt:3, included from " + a + ":2"},
+            {"element's sub-model", "<model>\n<element=\"w.txt\" name=w/>\n", {{"w.txt", "<model/>\n<wheel/>\n"}},
+             "/dt/models/x/w.txt:2, loaded by element at " + a + ":2"},
+            {"sub-model included by a sub-model of an included file", "<include=\"b.txt\"/>\n",
+             {{"b.txt", "\n<element=\"w.txt\"/>\n"}, {"w.txt", "<include=\"c.txt\"/>\n"}, {"c.txt", "<wheel/>\n"}},
+             "/dt/models/x/c.txt:1, included from /dt/models/x/w.txt:1, loaded by element at /dt/models/x/b.txt:2, "
+             "included from " + a + ":1"},
+            {"after a block comment that spans lines", "/* one\ntwo\nthree */<model>\n<wheel/>\n", {}, a + ":4"},
+            {"after line comments", "// one\n<model> // two\n// three\n<wheel/>\n", {}, a + ":4"},
+            {"after an XML comment that spans lines", "<!-- one\n\n-->\n<wheel/>\n", {}, a + ":4"},
+            {"after nested comments of every kind", "/* a\n/* b\n*/ c\n*/ // d\n<!-- f\n// g\n-->\n<wheel/>\n", {},
+             a + ":8"},
+            {"after a comment inside a tag", "<model /* one\ntwo */>\n<wheel/>\n", {}, a + ":3"},
+            {"comment in an included file", "\n<include=\"b.txt\"/>\n", {{"b.txt", "/*\n\n*/\n<wheel/>\n"}},
+             "/dt/models/x/b.txt:4, included from " + a + ":2"},
+            // a run of marks is applied at the next other tag: each names its own place
+            {"mark applied at a later tag",
+             "<group mark=" + longMark + ">\n<ring sectR=2 whl=2/>\n</group>\n<mark=ab,cd/>\n<number_as=n val=1/>\n",
+             {}, a + ":4"},
+            {"mark applied at the end of the file",
+             "<group mark=" + longMark + ">\n<ring sectR=2 whl=2/>\n</group>\n\n<mark=ab,cd/>\n", {}, a + ":5"},
+        });
+}
+
+TEST_F(ModelLoaderPlaces, messageWithNoTagAtHandNamesTheFileAndTheChainOnly) {
+    const std::string a = "/dt/models/x/a.txt";
+    expectLocations(
+        {
+            {"no tags in the file", "\n\n", {}, a},
+            {"no tags in an included file", "<model>\n<include=\"b.txt\"/>\n", {{"b.txt", "\n"}},
+             "/dt/models/x/b.txt, included from " + a + ":2"},
+            {"NUL bytes, read before any tag", std::string("<model/>\0\n", 10), {}, a},
+            {"comment not closed, cut before any tag", "<model/>\n/* <wheel/>\n", {}, a},
+            // the tag that names a file it cannot read is at fault
+            {"included file missing", "<model>\n<include=\"gone.txt\"/>\n", {}, a + ":2"},
+            {"element file missing", "<model>\n\n<element=\"gone.txt\"/>\n", {}, a + ":3"},
+            // the draw jobs are built of the whole file, after its last tag
+            {"draw job without shader", "<line mt_type=phongg uColor=#ff0000>\n<p pxyz=0/>\n<p dx=1/>\n</line>\n", {},
+             a},
+        });
+}
+
+TEST_F(ModelLoaderPlaces, firstOfARepeatedKindIsLocatedAndTheCountIsNot) {
+    root.writeFile(modelPath, "<model>\n<wheel/>\n<wheel/>\n\n<wheel/>\n</group>\n");
+    ModelLoader::loadModel(&subjs, nullptr, nullptr, modelPath, "", nullptr, nullptr);
+    const std::string unhandled = "ERROR in ModelLoader::processTag, unhandled tag ";
+    const std::string file = ", file " + full(modelPath) + "\n";
+    // one call of the sink for each message, its location in it
+    EXPECT_EQ(log.received, (std::vector<std::string>{
+                                unhandled + "<wheel/>" + file + "   at /dt/models/x/a.txt:2\n",
+                                skipped("processTag_groupClose", "no group open in this file", "</group>") +
+                                    "   at /dt/models/x/a.txt:6\n",
+                                "2 more messages like: " + unhandled + "<wheel/>" + file,
+                            }));
+}
+
 }  // namespace

@@ -1,7 +1,8 @@
 // modelcheck run as its own process: the shipped model files load without a message, bad usage and a
 // missing display have their exit codes, a file it cannot read and hostile files (garbage, broken syntax,
-// include cycles, floods of messages, numbers out of range) exit 1 after a clear first message, and small
-// fixtures (written into a temporary data root beside links to the shipped shaders) report exact counts.
+// include cycles, floods of messages, numbers out of range) exit 1 after a clear first message that names the
+// file and line it comes from, and small fixtures (written into a temporary data root beside links to the
+// shipped shaders) report exact counts.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -156,13 +157,14 @@ TEST_F(Modelcheck, fileItCannotReadExitsWithCodeOneAfterItsMessage) {
         const char* text;        // null: the file is not written
         PrepareFile prepare;     // or null
         bool modeBarsReading;    // the file is of mode 000
-        std::string message;
+        std::string message;     // with its location line, where it has one
     };
+    // No file is being read yet when the one asked for cannot be: there is no place to name.
     const std::string missingMessage = "ERROR loading " + root.rootPath + "/dt/models/x/missing.txt\n";
     const Case cases[] = {
         {"unknown tag", "/dt/models/x/broken.txt", "<model>\n<wheel r=1/>\n</model>\n", nullptr, false,
          "ERROR in ModelLoader::processTag, unhandled tag <wheel r=1/>, file " + root.rootPath +
-             "/dt/models/x/broken.txt\n"},
+             "/dt/models/x/broken.txt\n   at /dt/models/x/broken.txt:2\n"},
         {"missing file", "/dt/models/x/missing.txt", nullptr, nullptr, false, missingMessage},
         {"folder given as the file", "/dt/models/x/missing.txt", nullptr,
          [](const std::string& path) { std::filesystem::create_directories(path); }, false, missingMessage},
@@ -260,6 +262,19 @@ std::string repeated(const std::string& text, int n) {
     return all;
 }
 
+// The location line of a message logged at the place ("FILE" or "FILE:LINE", then the chain that led there).
+std::string at(const std::string& place) {
+    return "   at " + place + "\n";
+}
+
+// The chain of an include in c<lastN>.txt of includeChain: through each file back to a.txt.
+std::string includeChainPlace(int lastN) {
+    std::string place = "/dt/models/x/c" + std::to_string(lastN) + ".txt:1";
+    for (int n = lastN - 1; n >= 1; n--)
+        place += ", included from /dt/models/x/c" + std::to_string(n) + ".txt:1";
+    return place + ", included from /dt/models/x/a.txt:1";
+}
+
 // Files c1.txt to c<lastN>.txt beside a.txt, each including the next one.
 std::vector<std::pair<std::string, std::string>> includeChain(int lastN) {
     std::vector<std::pair<std::string, std::string>> files;
@@ -271,6 +286,7 @@ std::vector<std::pair<std::string, std::string>> includeChain(int lastN) {
 
 TEST_F(Modelcheck, hostileFileExitsWithCodeOneAfterAClearMessage) {
     const std::string fileA = "\n   file %R/dt/models/x/a.txt\n";
+    const std::string a = "/dt/models/x/a.txt";
     const std::string unhandled = "ERROR in ModelLoader::processTag, unhandled tag ";
     const std::string noGroup = "<mt_type=phong uColor=#ff0000/>\n<vs=box whl=1/>\n";
     const std::string someGarbage = garbage(100000);
@@ -281,93 +297,107 @@ TEST_F(Modelcheck, hostileFileExitsWithCodeOneAfterAClearMessage) {
     const std::string roomMessage =
         "ERROR in ModelLoader::processTag_p: no room for 1 more vertex (1000000 at most in a model), tag <p dx=1/>";
     const std::vector<HostileCase> cases = {
-        {"empty file", "", {}, "ERROR in ModelLoader: no tags in file %R/dt/models/x/a.txt\n", ""},
+        // a message where no tag is at hand names the file alone
+        {"empty file", "", {}, "ERROR in ModelLoader: no tags in file %R/dt/models/x/a.txt\n" + at(a), ""},
         {"binary garbage", someGarbage, {},
-         "ERROR in XMLparser: " + nulsInGarbage + " NUL bytes in file %R/dt/models/x/a.txt, read as spaces\n", ""},
+         "ERROR in XMLparser: " + nulsInGarbage + " NUL bytes in file %R/dt/models/x/a.txt, read as spaces\n" + at(a),
+         ""},
         {"NUL bytes between and inside tags", std::string("<mt_type=phong\0uColor=#ff0000/>\0<wheel/>", 40), {},
-         "ERROR in XMLparser: 2 NUL bytes in file %R/dt/models/x/a.txt, read as spaces\n" + unhandled +
-             "<wheel/>, file %R/dt/models/x/a.txt\n", ""},
+         "ERROR in XMLparser: 2 NUL bytes in file %R/dt/models/x/a.txt, read as spaces\n" + at(a) + unhandled +
+             "<wheel/>, file %R/dt/models/x/a.txt\n" + at(a + ":1"), ""},
         {"terminal escape codes in a tag", "<wheel \x1b]0;owned\x07 \x1b[2J\x9b" "2J/>\n", {},
-         unhandled + "<wheel \\x1b]0;owned\\x07 \\x1b[2J\\x9b2J/>, file %R/dt/models/x/a.txt\n", ""},
+         unhandled + "<wheel \\x1b]0;owned\\x07 \\x1b[2J\\x9b2J/>, file %R/dt/models/x/a.txt\n" + at(a + ":1"), ""},
         {"a 10 MB line of a million unknown tags", repeated("<wheel_01/>", 1000000) + "\n", {},
-         unhandled + "<wheel_01/>, file %R/dt/models/x/a.txt\n",
+         unhandled + "<wheel_01/>, file %R/dt/models/x/a.txt\n" + at(a + ":1"),
          "999999 more messages like: " + unhandled + "<wheel_01/>, file %R/dt/models/x/a.txt"},
         {"100 000 tags that each log a message", repeated("</group px=1>\n", 100000), {},
-         "ERROR in ModelLoader::processTag_groupClose: no group open in this file, tag </group px=1>" + fileA,
+         "ERROR in ModelLoader::processTag_groupClose: no group open in this file, tag </group px=1>" + fileA +
+             at(a + ":1"),
          "99999 more messages like: ERROR in ModelLoader::processTag_groupClose: no group open in this file, tag "
          "</group px=1>"},
-        {"points past the room for vertices", fullModel, {}, roomMessage + fileA,
+        {"points past the room for vertices", fullModel, {}, roomMessage + fileA + at(a + ":102"),
          "999 more messages like: " + roomMessage},
-        {"tag without >", noGroup + "<a=front", {}, "ERROR in XMLparser::nextTag: no > closes the tag <a=front" + fileA,
-         ""},
+        {"tag without >", noGroup + "<a=front", {},
+         "ERROR in XMLparser::nextTag: no > closes the tag <a=front" + fileA + at(a + ":3"), ""},
         {"quote not closed", "<vs=box whl=\"1,2,3 />\n<a=front/>\n", {},
-         "ERROR in XMLparser::nextTag: quote not closed in tag <vs=box whl=\"1,2,3 />" + fileA, ""},
+         "ERROR in XMLparser::nextTag: quote not closed in tag <vs=box whl=\"1,2,3 />" + fileA + at(a + ":1"), ""},
         {"block comment not closed", noGroup + "/* <a=front/>\n", {},
-         "ERROR in XMLparser::removeComments: /* without */, the rest of file %R/dt/models/x/a.txt is cut\n", ""},
+         "ERROR in XMLparser::removeComments: /* without */, the rest of file %R/dt/models/x/a.txt is cut\n" + at(a),
+         ""},
         {"XML comment not closed", noGroup + "<!-- <a=front/>\n", {},
-         "ERROR in XMLparser::removeComments: <!-- without -->, the rest of file %R/dt/models/x/a.txt is cut\n", ""},
+         "ERROR in XMLparser::removeComments: <!-- without -->, the rest of file %R/dt/models/x/a.txt is cut\n" +
+             at(a),
+         ""},
         {"two files include each other", "<include=\"b.txt\"/>\n", {{"/dt/models/x/b.txt", "<include=\"a.txt\"/>\n"}},
          "ERROR in ModelLoader::processTag_include: include cycle: the file is being read already, tag "
-         "<include=\"a.txt\"/>\n   file %R/dt/models/x/b.txt\n", ""},
+         "<include=\"a.txt\"/>\n   file %R/dt/models/x/b.txt\n" + at("/dt/models/x/b.txt:1, included from " + a + ":1"),
+         ""},
         {"file includes itself twice", "<include=\"a.txt\"/>\n<include=\"a.txt\"/>\n", {},
          "ERROR in ModelLoader::processTag_include: include cycle: the file is being read already, tag "
-         "<include=\"a.txt\"/>" + fileA,
+         "<include=\"a.txt\"/>" + fileA + at(a + ":1"),
          "1 more messages like: ERROR in ModelLoader::processTag_include: include cycle: the file is being read "
          "already, tag <include=\"a.txt\"/>"},
         {"includes 1000 deep", "<include=\"c1.txt\"/>\n", includeChain(1000),
          "ERROR in ModelLoader::processTag_include: includes nested deeper than 32, tag <include=\"c33.txt\"/>\n"
-         "   file %R/dt/models/x/c32.txt\n", ""},
-        {"included file missing", "<include=\"gone.txt\"/>\n", {}, "ERROR loading %R/dt/models/x/gone.txt\n", ""},
+         "   file %R/dt/models/x/c32.txt\n" + at(includeChainPlace(32)), ""},
+        // the file that cannot be read is the include tag's fault
+        {"included file missing", "<include=\"gone.txt\"/>\n", {},
+         "ERROR loading %R/dt/models/x/gone.txt\n" + at(a + ":1"), ""},
     };
     checkHostileCases(cases, root);
 }
 
-// Tags with a hostile number, after a material: the first message without its "ERROR in " and line end.
-// The number reader's messages name the attribute, its value and why, then quote the tag.
+// Tags with a hostile number, after a material: the first message without its "ERROR in " and line end,
+// and the line of a.txt it is located at. The number reader's messages name the attribute, its value and
+// why, then quote the tag.
 struct NumberCase {
     const char* name;
     const char* tags;
     const char* message;
+    int lineN;
 };
 
 TEST_F(Modelcheck, hostileNumbersAreRefusedOrToldWithCodeOne) {
     const NumberCase numberCases[] = {
         {"huge size", "<vs=box whl=1e30/>\n<a=front/>",
-         "XMLparser::getFloatArray, whl=1e30 is out of range in <vs=box whl=1e30/>"},
+         "XMLparser::getFloatArray, whl=1e30 is out of range in <vs=box whl=1e30/>", 2},
         {"size past the float range", "<vs=box whl=1e39/>\n<a=front/>",
-         "XMLparser::getFloatArray, whl=1e39 is out of range in <vs=box whl=1e39/>"},
+         "XMLparser::getFloatArray, whl=1e39 is out of range in <vs=box whl=1e39/>", 2},
         {"negative size", "<vs=box whl=-5/>\n<a=front/>",
-         "readShapeProps: width -5 is below 0, the faces turn inside out, tag <vs=box whl=-5/>"},
+         "readShapeProps: width -5 is below 0, the faces turn inside out, tag <vs=box whl=-5/>", 2},
         {"NaN size", "<vs=box whl=nan/>\n<a=front/>",
-         "XMLparser::getFloatArray, whl=nan is not a valid number in <vs=box whl=nan/>"},
+         "XMLparser::getFloatArray, whl=nan is not a valid number in <vs=box whl=nan/>", 2},
         {"infinite size", "<vs=box whl=-inf/>\n<a=front/>",
-         "XMLparser::getFloatArray, whl=-inf is not a valid number in <vs=box whl=-inf/>"},
+         "XMLparser::getFloatArray, whl=-inf is not a valid number in <vs=box whl=-inf/>", 2},
         {"a billion sections around", "<vs=cylinder whl=1 sectR=1000000000/>\n<a=wrap/>",
-         "ModelBuilder::buildCylinderWall: no room for 2000000002 more vertices (1000000 at most in a model)"},
+         "ModelBuilder::buildCylinderWall: no room for 2000000002 more vertices (1000000 at most in a model)", 3},
         {"a billion by a billion sections", "<vs=box whl=1 sectX=1000000000 sectY=1000000000/>\n<a=front/>",
-         "ModelBuilder::buildFlatFace: no room for 1000000002000000001 more vertices (1000000 at most in a model)"},
+         "ModelBuilder::buildFlatFace: no room for 1000000002000000001 more vertices (1000000 at most in a model)", 3},
         {"a ring of a billion sections", "<ring sectR=1000000000 whl=1/>",
          "ModelLoader::processTag_ring: sectR above 10000, tag <ring sectR=1000000000 whl=1/>\n"
-         "   file %R/dt/models/x/a.txt"},
+         "   file %R/dt/models/x/a.txt", 2},
         {"negative sections", "<vs=cylinder whl=1 sectR=-1000000000/>\n<a=wrap/>",
-         "readShapeProps: sectR -1000000000 is below 1 and gives no faces, tag <vs=cylinder whl=1 sectR=-1000000000/>"},
+         "readShapeProps: sectR -1000000000 is below 1 and gives no faces, tag <vs=cylinder whl=1 sectR=-1000000000/>",
+         2},
         {"sections past the integer range", "<vs=cylinder whl=1 sectR=99999999999/>\n<a=wrap/>",
-         "XMLparser::setIntValue, sectR=99999999999 is out of range in <vs=cylinder whl=1 sectR=99999999999/>"},
+         "XMLparser::setIntValue, sectR=99999999999 is out of range in <vs=cylinder whl=1 sectR=99999999999/>", 2},
         {"huge place", "<vs=box whl=1/>\n<a=front pxyz=1e30/>",
-         "XMLparser::getFloatArray, pxyz=1e30 is out of range in <a=front pxyz=1e30/>"},
+         "XMLparser::getFloatArray, pxyz=1e30 is out of range in <a=front pxyz=1e30/>", 3},
         {"huge negative scale", "<vs=box whl=1/>\n<a=front scale=-1e30/>",
-         "XMLparser::getFloatArray, scale=-1e30 is out of range in <a=front scale=-1e30/>"},
+         "XMLparser::getFloatArray, scale=-1e30 is out of range in <a=front scale=-1e30/>", 3},
         {"NaN scale", "<vs=box whl=1/>\n<a=front scale=nan/>",
-         "XMLparser::getFloatArray, scale=nan is not a valid number in <a=front scale=nan/>"},
+         "XMLparser::getFloatArray, scale=nan is not a valid number in <a=front scale=nan/>", 3},
         {"huge turn", "<vs=box whl=1/>\n<a=front ax=1e300/>",
-         "XMLparser::setFloatValue, ax=1e300 is out of range in <a=front ax=1e300/>"},
+         "XMLparser::setFloatValue, ax=1e300 is out of range in <a=front ax=1e300/>", 3},
         {"infinite line width", "<line lineWidth=inf>\n<p pxyz=0/>\n<p dx=1/>\n</line>",
-         "XMLparser::setFloatValue, lineWidth=inf is not a valid number in <line lineWidth=inf>"},
+         "XMLparser::setFloatValue, lineWidth=inf is not a valid number in <line lineWidth=inf>", 2},
     };
     std::vector<HostileCase> cases;
-    for (const NumberCase& c : numberCases)
+    for (const NumberCase& c : numberCases) {
+        std::string location = at("/dt/models/x/a.txt:" + std::to_string(c.lineN));
         cases.push_back({c.name, std::string("<mt_type=phong uColor=#ff0000/>\n") + c.tags + "\n", {},
-                         std::string("ERROR in ") + c.message + "\n", ""});
+                         "ERROR in " + std::string(c.message) + "\n" + location, ""});
+    }
     checkHostileCases(cases, root);
 }
 
@@ -432,6 +462,27 @@ TEST_F(Modelcheck, reportListsTheSubjectsAndTheirDrawJobs) {
               "  draw job 1 of subject 0: phong line strip, 5 vertices, 0 indices\n"
               "  draw job 2 of subject 1: phong lines, 2 vertices, 0 indices\n"
               "  before merging: 9 vertices, 0 triangles; after merging: 9 vertices, 0 indices\n");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(Modelcheck, messagesNameTheirPlaceThroughIncludesAndElements) {
+    root.writeFile("/dt/models/x/b.txt", "\n<wheel/>\n");
+    root.writeFile("/dt/models/x/w.txt", "<mt_type=phong uColor=#ff0000/>\n/* the group\n   is not open */</group>\n");
+    ToolRun run = check("/dt/models/x/a.txt", "<model>\n<include=\"b.txt\"/>\n<element=\"w.txt\" name=w/>\n</model>\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out,
+              "ERROR in ModelLoader::processTag, unhandled tag <wheel/>, file " + root.rootPath +
+                  "/dt/models/x/b.txt\n"
+                  "   at /dt/models/x/b.txt:2, included from /dt/models/x/a.txt:2\n"
+                  "ERROR in ModelLoader::processTag_groupClose: no group open in this file, tag </group>\n"
+                  "   file " + root.rootPath + "/dt/models/x/w.txt\n"
+                  "   at /dt/models/x/w.txt:3, loaded by element at /dt/models/x/a.txt:3\n"
+                  "/dt/models/x/a.txt: 2 subjects, 0 draw jobs; box from (0.00, 0.00, 0.00) to (0.00, 0.00, 0.00)\n"
+                  "  subject 0 \"\": class \"\", root, at (0.00, 0.00, 0.00), angles (0.00, 0.00, 0.00), scale 1.00, "
+                  "no draw jobs\n"
+                  "  subject 1 \"w\": class \"\", parent 0, at (0.00, 0.00, 0.00), angles (0.00, 0.00, 0.00), "
+                  "scale 1.00, no draw jobs\n"
+                  "  before merging: 0 vertices, 0 triangles; after merging: 0 vertices, 0 indices\n");
     EXPECT_EQ(run.err, "");
 }
 
