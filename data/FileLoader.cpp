@@ -84,6 +84,11 @@ static std::string resolvedFilePath(const std::string& diskPath) {
     return (resolvedFolder == "/" ? "" : resolvedFolder) + "/" + name;
 }
 
+std::string shownDiskPath(const std::string& fullPath) {
+    std::string resolved = resolvedFilePath(fullPath);
+    return resolved.empty() ? fullPath : resolved;
+}
+
 std::string dataPathOfDiskPath(const std::string& diskPath) {
     std::string file = resolvedFilePath(diskPath);
     std::string root = resolvedPath(appRootPath);

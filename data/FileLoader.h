@@ -26,6 +26,10 @@ std::string getFullPath(const std::string& filePath);
 // named all the same. Empty (logged) when its folder or appRootPath cannot be resolved.
 std::string dataPathOfDiskPath(const std::string& diskPath);
 
+// The file a full path names as a reader would look for it: resolved (links, "." and ".."), through its
+// folder when the file itself is missing; the path as it stands when even the folder cannot be resolved.
+std::string shownDiskPath(const std::string& fullPath);
+
 // Returns the folder part of a path, without appRootPath: cut after its last "/" when it holds a "."
 // anywhere, else the path itself (taken to name a folder already).
 std::string getFolderPath(const std::string& filePath);

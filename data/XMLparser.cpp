@@ -451,6 +451,9 @@ std::string XMLparser::tagPlace() {
     bool underRoot = !appRootPath.empty() && fullPath.compare(0, appRootPath.size(), appRootPath) == 0 &&
                      fullPath.size() > appRootPath.size() && fullPath[appRootPath.size()] == '/';
     std::string file = underRoot ? fullPath.substr(appRootPath.size()) : fullPath;
+    // A file outside the data folder, named by a path that climbs out of it, is shown where it is.
+    if (file.compare(0, 4, "/../") == 0)
+        file = shownDiskPath(fullPath);
     if (tagStartN < 0)
         return file;
     return file + ":" + std::to_string(lineOf(tagStartN));

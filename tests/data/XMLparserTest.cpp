@@ -687,6 +687,18 @@ TEST(XMLparserTest, tagPlaceOfAFileOutsideTheAppFolderIsItsFullPath) {
     appRootPath = parsed.root.rootPath;
 }
 
+TEST(XMLparserTest, tagPlaceOfAFileReachedByClimbingOutOfTheAppFolderIsWhereItLies) {
+    TempAppRoot outside;
+    std::string diskPath = outside.writeFile("/model.txt", "\n<a/>");
+    TempAppRoot root;
+    std::string dataPath = dataPathOfDiskPath(diskPath);
+    ASSERT_EQ(dataPath.compare(0, 4, "/../"), 0) << dataPath;
+    XMLparser parser(dataPath);
+    ASSERT_TRUE(parser.nextTag());
+    EXPECT_EQ(parser.tagPlace(), shownDiskPath(diskPath) + ":2");
+    EXPECT_EQ(parser.tagPlace().find("/.."), std::string::npos) << parser.tagPlace();
+}
+
 TEST(XMLparserTest, messageCarriesThePlacesOfTheParsersAliveInnermostFirst) {
     TempAppRoot root;
     root.writeFile("/dt/a.txt", "<model>\n<include=\"b.txt\"/>\n<element=\"c.txt\"/>\n");
