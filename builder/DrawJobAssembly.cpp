@@ -192,7 +192,7 @@ static int fillLayer2Material(DrawJob* pJob) {
 }
 
 // A job from the batch, as buildSingleDrawJob makes it; the vertices merging drops go to *pDropped for
-// their owner. Returns as buildSingleDrawJob.
+// their owner, or are only left out without one (copies held in a block). Returns as buildSingleDrawJob.
 static int buildJobOfBatch(std::vector<DrawJob*>* pDrawJobs, std::vector<unsigned int>* pBuffersIds, Material* pMt,
                            std::vector<Vertex*>* pVertices, std::vector<Triangle*>* pTriangles,
                            std::vector<Vertex*>* pDropped) {
@@ -361,7 +361,6 @@ static int buildJobsOfMaterial(ModelBuilder1base* pMB, int materialN, const int*
     std::vector<Triangle> triangleCopies;
     std::vector<Vertex*> vertexBatch;
     std::vector<Triangle*> triangleBatch;
-    std::vector<Vertex*> dropped;  // the copies merging drops: they stay in their block
     std::vector<int> sourceVertexNs;
     for (size_t entryN = 0; entryN < verticesN; entryN++) {
         Vertex* pVertex = pMB->vertices[vertexNs[entryN]];
@@ -370,7 +369,7 @@ static int buildJobsOfMaterial(ModelBuilder1base* pMB, int materialN, const int*
         vertexBatch.push_back(&vertexCopies.back());
         sourceVertexNs.push_back(vertexNs[entryN]);
         if (pVertex->lineMark > 0) {
-            buildJobOfBatch(pDrawJobs, pBuffersIds, pMt, &vertexBatch, &triangleBatch, &dropped);
+            buildJobOfBatch(pDrawJobs, pBuffersIds, pMt, &vertexBatch, &triangleBatch, nullptr);
             attemptsN++;
             vertexBatch.clear();
             sourceVertexNs.clear();
@@ -379,7 +378,7 @@ static int buildJobsOfMaterial(ModelBuilder1base* pMB, int materialN, const int*
     if (vertexBatch.empty())
         return attemptsN;
     copyTrianglesOfBatch(pMB, triangleNs, trianglesN, sourceVertexNs, &triangleCopies, &triangleBatch);
-    buildJobOfBatch(pDrawJobs, pBuffersIds, pMt, &vertexBatch, &triangleBatch, &dropped);
+    buildJobOfBatch(pDrawJobs, pBuffersIds, pMt, &vertexBatch, &triangleBatch, nullptr);
     return attemptsN + 1;
 }
 

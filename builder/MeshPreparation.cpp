@@ -212,7 +212,7 @@ static int pointTrianglesAtFirstPlaces(const std::vector<Triangle*>& triangles, 
 }
 
 // Keeps the firsts some triangle names, in their order, each with its new index as altN, and moves the
-// other records to *pDropped. When a first is not named, the kept ones after it move down: the triangle
+// other records to *pDropped (when there is one). When a first is not named, the kept ones after it move down: the triangle
 // indices, which name places among the firsts, follow.
 static void keepNamedFirsts(std::vector<Vertex*>* pVertices, std::vector<Triangle*>* pTriangles,
                             const FirstEquals& firsts, const std::vector<char>& named, bool everyFirstNamed,
@@ -222,7 +222,8 @@ static void keepNamedFirsts(std::vector<Vertex*>* pVertices, std::vector<Triangl
     for (size_t vN = 0; vN < pVertices->size(); vN++) {
         Vertex* pVertex = (*pVertices)[vN];
         if (firsts.firstEqualN[vN] != static_cast<int>(vN) || named[vN] == 0) {
-            pDropped->push_back(pVertex);
+            if (pDropped != nullptr)
+                pDropped->push_back(pVertex);
             continue;
         }
         if (!everyFirstNamed)

@@ -29,7 +29,7 @@ public:
 // triangles then name the first of each set of equals, and vertices no triangle names are deleted.
 // Every triangle index must name a vertex of the list.
 // NOTE: the list is rebuilt in place and the records it drops are moved to *pDropped, for their owner to
-// dispose of (records held in one block are then dropped without a delete each).
+// dispose of; with no pDropped they are only left out (records held in one block, dropped with it).
 // 1 when the lists were rebuilt, 0 when they keep their entries (no triangles, under two vertices, no repeats).
 int mergeIdenticalVertices(std::vector<Vertex*>* pVertices, std::vector<Triangle*>* pTriangles,
                            std::vector<Vertex*>* pDropped);

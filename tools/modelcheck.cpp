@@ -3,6 +3,8 @@
 // vertices were merged, so that a model author (or a test) can check a shape without looking at it.
 // Within one load a kind of message is printed once, then "N more messages like: ..." at the load's
 // end; control characters of the files quoted come escaped (\x1b), so a file cannot drive the terminal.
+// Each message is followed by the line of the tag that caused it and the chain of files that led there:
+//    at /dt/models/x/body.txt:42, included from /dt/models/x/root01.txt:7
 //   modelcheck [--root FOLDER] [--gltf OUT.glb] [--obj OUT.obj] DATA_PATH...
 // Data paths resolve against this tool's folder, as they do for the programs beside it; with --root they
 // resolve against FOLDER (the source tree, say, or a test's own folder). Either must hold dt/shaders/.

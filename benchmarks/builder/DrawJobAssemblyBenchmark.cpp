@@ -118,7 +118,6 @@ void mergeRecordsOneByOne(benchmark::State& state, MeshRecords (*makeMesh)(int))
 // copies it makes of each subject's and material's records (the dropped ones stay in the block).
 void mergeRecordsInOneBlock(benchmark::State& state, MeshRecords (*makeMesh)(int)) {
     MeshRecords mesh = makeMesh(static_cast<int>(state.range(0)));
-    std::vector<Vertex*> dropped;
     for (auto _ : state) {
         state.PauseTiming();
         MeshRecords copy = mesh;
@@ -128,9 +127,8 @@ void mergeRecordsInOneBlock(benchmark::State& state, MeshRecords (*makeMesh)(int
             vertices.push_back(&vertex);
         for (Triangle& triangle : copy.triangles)
             triangles.push_back(&triangle);
-        dropped.clear();
         state.ResumeTiming();
-        mergeIdenticalVertices(&vertices, &triangles, &dropped);
+        mergeIdenticalVertices(&vertices, &triangles, nullptr);
         benchmark::DoNotOptimize(vertices.data());
     }
     countMergeRate(state, static_cast<double>(mesh.vertices.size()));
