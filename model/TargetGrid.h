@@ -1,4 +1,4 @@
-// TargetGrid: the target polygons of a projection bucketed by a grid over their XY extent, so that a point
+// TargetGrid: the target polygons of a projection bucketed by grids over their XY extent, so that a point
 // or a segment is tried only against the targets whose boxes reach the cells it reaches. Without it every
 // point of "points2mesh" and every segment of "line2mesh" tried every target: points times targets.
 #pragma once
@@ -17,16 +17,27 @@ public:
     const std::vector<int>& candidatesIn(float minX, float minY, float maxX, float maxY);
 
 private:
-    int cellOf(float v, int axisN) const;
-    size_t cellIndex(int cellX, int cellY) const;
+    // One grid over the extent. The first has about one cell per target; each next one has cells eight
+    // times wider and holds the targets too large for the one before.
+    struct Level {
+        int cellsN[2] = {1, 1};
+        float cellSize[2] = {1, 1};
+        std::vector<std::vector<int>> cells;  // per cell the targets whose boxes reach it, ascending
+    };
+
+    int cellOf(const Level& level, float v, int axisN) const;
+    size_t cellIndex(const Level& level, int cellX, int cellY) const;
+    void addLevel(int side, const float* span);
+    int placeTarget(int targetN, const Polygon& q);
+    void collectFromCellsOf(const Level& level, float minX, float minY, float maxX, float maxY);
+    void collectAll();
 
     int targetsN = 0;
     float origin[2] = {0, 0};
-    float cellSize[2] = {1, 1};
-    int cellsN[2] = {1, 1};
-    std::vector<std::vector<int>> cells;  // per cell the targets whose boxes reach it, ascending
-    std::vector<int> wide;                // targets reaching too many cells (or of no finite box): tried always
-    std::vector<int> seenInQuery;         // the query that last collected each target
+    std::vector<Level> levels;
+    std::vector<int> wide;         // targets of no finite box: tried always
+    std::vector<int> seenInQuery;  // the query that last collected each target
     int queryN = 0;
     std::vector<int> found;
+    std::vector<int> merged;       // scratch of a point's query
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -21,6 +22,10 @@ std::unique_ptr<Polygon> targetOfBox(float minX, float minY, float maxX, float m
     return pQ;
 }
 
+bool targetNumberIsEven(int targetN) {
+    return targetN % 2 == 0;
+}
+
 bool overlaps(const Polygon& q, const float* box) {
     return !(box[2] < q.bbMin[0] || box[0] > q.bbMax[0] || box[3] < q.bbMin[1] || box[1] > q.bbMax[1]);
 }
@@ -36,6 +41,14 @@ TEST(TargetGrid, everyOverlappingTargetIsACandidateOnceAndInOrder) {
         float x = place(random);
         float y = place(random);
         targets.push_back(targetOfBox(x, y, x + size(random), y + size(random)));
+    }
+    // long thin ones and large ones, listed in the coarser grids
+    for (int targetN = 0; targetN < 300; targetN++) {
+        float x = place(random);
+        float y = place(random);
+        float length = size(random) * 25;
+        targets.push_back(targetNumberIsEven(targetN) ? targetOfBox(x, y, x + length, y + 0.5f)
+                                                      : targetOfBox(x, y, x + length, y + length));
     }
     targets.push_back(targetOfBox(-100, -100, 100, 100));  // reaches every cell: tried by every query
     targets.push_back(targetOfBox(NAN, 0, 1, 1));
@@ -66,6 +79,23 @@ TEST(TargetGrid, everyOverlappingTargetIsACandidateOnceAndInOrder) {
             EXPECT_TRUE(at < candidates.size() && candidates[at] == targetN) << "target " << targetN << " missing";
         }
     }
+}
+
+// Long strips each across the whole extent, one per row: a point is handed the strips of its part of the
+// extent, not every strip.
+TEST(TargetGrid, aPointIsHandedOnlyTheLongTargetsNearIt) {
+    std::vector<std::unique_ptr<Polygon>> targets;
+    for (int rowN = 0; rowN < 1000; rowN++)
+        targets.push_back(targetOfBox(0, rowN * 0.1f, 100, rowN * 0.1f + 0.05f));
+    for (int targetN = 0; targetN < 4000; targetN++) {
+        float x = static_cast<float>(targetN % 80) * 1.25f;
+        float y = static_cast<float>(targetN / 80) * 2.0f;
+        targets.push_back(targetOfBox(x, y, x + 1, y + 1));
+    }
+    TargetGrid grid(targets);
+    const std::vector<int>& candidates = grid.candidatesIn(50, 50.02f, 50, 50.02f);
+    EXPECT_NE(std::find(candidates.begin(), candidates.end(), 500), candidates.end());
+    EXPECT_LT(candidates.size(), 200u);
 }
 
 TEST(TargetGrid, noTargetsGiveNoCandidates) {
