@@ -195,15 +195,22 @@ TEST(CameraOrthographic, parallelProjectionFramesStagePlusMargin) {
     }
 }
 
-// Half the stage width plus 5 reaches past the camera: near is raised to 0, which puts every point
-// in front of the camera at depth 1 (a negative near would spread them below 1).
-TEST(CameraViewProjection, stageWiderThanTheDistanceGivesNearZero) {
+// A 90-degree camera on a stage 400 wide and 10 high, focused at 150, told how deep the scene is.
+static Camera cameraOnAWideStage(float depthReach) {
     Camera camera;
     camera.viewAngle = 90;
     camera.stageSize[0] = 400;
     camera.stageSize[1] = 10;
     camera.aspectRatio = 640.0f / 480;
+    camera.depthReach = depthReach;
     Camera::focusOnStage(&camera);
+    return camera;
+}
+
+// Half the stage width plus 5 reaches past the camera: near is raised to 0, which puts every point
+// in front of the camera at depth 1 (a negative near would spread them below 1).
+TEST(CameraViewProjection, stageWiderThanTheDistanceGivesNearZero) {
+    Camera camera = cameraOnAWideStage(0);
     ASSERT_NEAR(camera.focusDistance, 150, 1e-3);
     const float depths[] = {20, 150, 300};
     for (float depth : depths) {
@@ -216,13 +223,7 @@ TEST(CameraViewProjection, stageWiderThanTheDistanceGivesNearZero) {
 // The same camera told how deep its scene is: depth runs over focusDistance +- depthReach, and the near
 // plane that the stage would have put at the eye stands in front of it.
 TEST(CameraViewProjection, depthReachSetsTheDepthRangeInsteadOfTheStage) {
-    Camera camera;
-    camera.viewAngle = 90;
-    camera.stageSize[0] = 400;
-    camera.stageSize[1] = 10;
-    camera.aspectRatio = 640.0f / 480;
-    camera.depthReach = 100;
-    Camera::focusOnStage(&camera);
+    Camera camera = cameraOnAWideStage(100);
     ASSERT_NEAR(camera.focusDistance, 150, 1e-3);
     const float depths[][2] = {{50, -1}, {150, 2.0f / 3}, {250, 1}};  // perspective depth: 1.5 - 125 / depth
     for (const auto& depth : depths) {
