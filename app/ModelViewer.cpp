@@ -558,27 +558,6 @@ int attachViewerInput(GLFWwindow* pWindow) {
     return 1;
 }
 
-int drawViewerScene() {
-    size_t subjectsN = sceneSubjects.size();
-    for (size_t subjN = 0; subjN < subjectsN; subjN++) {
-        SceneSubj* pSubj = sceneSubjects[subjN];
-        if (pSubj != nullptr && pSubj->hidden <= 0)
-            pSubj->frameUpdate();
-    }
-    for (size_t subjN = 0; subjN < subjectsN; subjN++) {
-        SceneSubj* pSubj = sceneSubjects[subjN];
-        if (pSubj != nullptr && pSubj->hidden <= 0 && pSubj->djTotalN >= 1 && pSubj->castsShadow != 0)
-            shadowCasters.push_back(pSubj);
-    }
-    renderShadowPass();
-    returnToWindowFramebuffer();
-    glDepthMask(GL_TRUE);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    TheProject::renderScene(subjectsN);
-    return 1;
-}
-
 int writeSnapshot(const std::string& pngPath, int width, int height) {
     if (width <= 0 || height <= 0)
         return -1;
@@ -634,7 +613,7 @@ int runViewerSnapshot(ModelViewer* pViewer, const ViewerOptions& options) {
     int width = 0;
     int height = 0;
     glfwGetFramebufferSize(mainWindow, &width, &height);
-    drawViewerScene();
+    TheProject::drawScene();
     int written = writeSnapshot(options.snapshotPath, width, height);
     TheProject::cleanUp();
     closeProgramWindow();

@@ -127,9 +127,6 @@ int stepViewer(ModelViewer* pViewer, uint64_t nowMillis);
 // Makes the window's keys and mouse drive theViewer. Returns 1.
 int attachViewerInput(GLFWwindow* pWindow);
 
-// Draws one frame of the scene into the window's back buffer without showing it. Returns 1.
-int drawViewerScene();
-
 // Reads the window's back buffer and writes it to the PNG file. 1 done, -1 not written (logged).
 int writeSnapshot(const std::string& pngPath, int width, int height);
 

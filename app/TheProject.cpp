@@ -219,13 +219,18 @@ int TheProject::renderScene(size_t subjectsN) {
     return 1;
 }
 
-int TheProject::drawFrame() {
-    pollWindowEvents();
+int TheProject::drawScene() {
     size_t subjectsN = sceneSubjects.size();
     updateSubjects(subjectsN);
     castShadows(subjectsN);
     beginWindowPass();
     renderScene(subjectsN);
+    return 1;
+}
+
+int TheProject::drawFrame() {
+    pollWindowEvents();
+    drawScene();
     for (UISubj* pUISubj : uiSubjects)
         pUISubj->render();
     waitForFrameInterval();

@@ -33,6 +33,9 @@ public:
     // Draws the visible subjects among the first subjectsN: opaque ones nearest first, then transparent
     // ones farthest first, through the main camera. Returns 1.
     static int renderScene(size_t subjectsN);
+    // Draws the scene of one frame into the window's back buffer: the subjects' updates, the shadow pass and
+    // the window pass; no UI, no pacing, nothing shown. Returns 1.
+    static int drawScene();
     // Draws and shows one frame, paced to frameIntervalMillis. Returns 1.
     static int drawFrame();
     // Processes window events, takes over the close request and follows a framebuffer resize. Returns 1.

@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SceneSubj::assignRoot(pCopy);
     copyText(pCopy->onDeployScript, sizeof(pCopy->onDeployScript), inputPath);
     pCopy->onDeploy();
-    drawHeadlessFrame();
+    TheProject::drawScene();
     for (size_t subjN = subjectsN; subjN < sceneSubjects.size(); subjN++)
         delete sceneSubjects[subjN];
     sceneSubjects.resize(subjectsN);

@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     stopFuzzRunIf(startHeadlessProgram() < 0, targetName, "glad did not take the null GL driver");
     TheProject::init();
-    drawHeadlessFrame();
+    TheProject::drawScene();
     TheProject::cleanUp();
     stopFuzzRunIf(nullGLerrorsN() > 0, targetName, "GL error: " + nullGLlastError());
     std::string left = leftAfterCleanUp();

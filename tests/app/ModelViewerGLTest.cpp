@@ -218,7 +218,7 @@ TEST_F(ModelViewerGL, snapshotShowsTheModelsColourInTheMiddleAndTheBackgroundAro
     dirToMainLight[2] = 0.5f;
     normalizeVector3(dirToMainLight);
     setUpDepthMap();
-    drawViewerScene();
+    TheProject::drawScene();
     std::string pngPath = folder + "/snapshot.png";
     ASSERT_EQ(writeSnapshot(pngPath, 640, 480), 1);
     int width = 0, height = 0, channels = 0;
@@ -243,7 +243,7 @@ TEST_F(ModelViewerGL, snapshotShowsTheModelsColourInTheMiddleAndTheBackgroundAro
 }
 
 TEST_F(ModelViewerGL, snapshotToAFolderThatIsNotThereIsLogged) {
-    drawViewerScene();
+    TheProject::drawScene();
     EXPECT_EQ(writeSnapshot(folder + "/no/such/folder/out.png", 64, 48), -1);
     EXPECT_TRUE(log.contains("ERROR in writeSnapshot: can't write " + folder + "/no/such/folder/out.png\n"));
 }

@@ -27,7 +27,7 @@ TEST(SceneLeakCycles, everyCleanUpReleasesWhatItsSetUpMade) {
     for (int cycleN = 0; cycleN < cyclesN; cycleN++) {
         ASSERT_EQ(startHeadlessProgram(), 1);
         TheProject::init();
-        drawHeadlessFrame();
+        TheProject::drawScene();
         size_t subjectsN = sceneSubjects.size();
         size_t drawJobsN = drawJobs.size();
         ASSERT_EQ(nullGLerrorsN(), 0) << "cycle " << cycleN << ": " << nullGLlastError();

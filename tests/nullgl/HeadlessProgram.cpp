@@ -20,23 +20,6 @@ int startHeadlessProgram() {
     return 1;
 }
 
-static bool isLive(const SceneSubj* pSubj) {
-    return pSubj != nullptr && pSubj->hidden <= 0;
-}
-
-int drawHeadlessFrame() {
-    size_t subjectsN = sceneSubjects.size();
-    for (SceneSubj* pSubj : sceneSubjects)
-        if (isLive(pSubj))
-            pSubj->frameUpdate();
-    for (SceneSubj* pSubj : sceneSubjects)
-        if (isLive(pSubj) && pSubj->djTotalN >= 1 && pSubj->castsShadow != 0)
-            shadowCasters.push_back(pSubj);
-    renderShadowPass();
-    TheProject::renderScene(subjectsN);
-    return 1;
-}
-
 static void noteCount(std::string* pLeft, const char* name, size_t count) {
     if (count > 0)
         *pLeft += std::string(*pLeft == "" ? "" : ", ") + name + " " + std::to_string(count);
