@@ -215,11 +215,9 @@ static void appendVertex(BuiltPrimitive* pPrimitive, const unsigned char* pVerte
         for (int i = 0; i < 3; i++)
             tangent[i] *= scale[i];
         normalizeOr(tangent, alongX);
-        float crossed[3] = {normal[1] * tangent[2] - normal[2] * tangent[1],
-                            normal[2] * tangent[0] - normal[0] * tangent[2],
-                            normal[0] * tangent[1] - normal[1] * tangent[0]};
-        float side = crossed[0] * binormal[0] + crossed[1] * binormal[1] + crossed[2] * binormal[2];
-        float tangent4[4] = {tangent[0], tangent[1], tangent[2], side < 0 ? -1.0f : 1.0f};
+        float crossed[3];
+        crossProduct3(crossed, normal, tangent);
+        float tangent4[4] = {tangent[0], tangent[1], tangent[2], dotProduct3(crossed, binormal) < 0 ? -1.0f : 1.0f};
         pPrimitive->tangents.insert(pPrimitive->tangents.end(), tangent4, tangent4 + 4);
     }
 }
