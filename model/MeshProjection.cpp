@@ -17,7 +17,7 @@
 #include "model/Material.h"
 #include "model/ModelLoader.h"
 #include "model/Polygon.h"
-#include "model/TargetGrid.h"
+#include "model/TargetTree.h"
 
 // ---- records ----
 
@@ -260,14 +260,14 @@ static int segmentOverTarget(Polygon* pR, const Polygon& segment, const Polygon&
 
 // Appends to the line the pieces of the segment between two points over the targets, in order along the
 // segment (the key, the XY distance from its start, is kept in aTangent[0]).
-static void drapeSegment(const Vertex* pFrom, const Vertex* pTo, const TargetPolygons& targets, TargetGrid* pGrid,
+static void drapeSegment(const Vertex* pFrom, const Vertex* pTo, const TargetPolygons& targets, TargetTree* pTree,
                          std::vector<Vertex*>* pLine) {
     Polygon segment;
     segment.addVertexCopy(pFrom);
     segment.addVertexCopy(pTo);
     segment.finalizeLine();
     std::vector<Vertex*> pieces;
-    for (int targetN : pGrid->candidatesIn(segment.bbMin[0], segment.bbMin[1], segment.bbMax[0], segment.bbMax[1])) {
+    for (int targetN : pTree->candidatesIn(segment.bbMin[0], segment.bbMin[1], segment.bbMax[0], segment.bbMax[1])) {
         Polygon r;
         if (segmentOverTarget(&r, segment, *targets[targetN]) == 0)
             continue;
@@ -320,10 +320,10 @@ static void markAsLine(std::vector<Vertex*>* pLine, int materialN, int subjN) {
 
 // Drops the point onto the first facing target that holds it: x, y, z and normal from the surface, the
 // texture coordinates its own. Returns true when a target took it.
-static bool dropOntoTargets(Vertex* pPoint, const TargetPolygons& targets, TargetGrid* pGrid) {
+static bool dropOntoTargets(Vertex* pPoint, const TargetPolygons& targets, TargetTree* pTree) {
     float x = pPoint->aPos[0];
     float y = pPoint->aPos[1];
-    for (int targetN : pGrid->candidatesIn(x, y, x, y)) {
+    for (int targetN : pTree->candidatesIn(x, y, x, y)) {
         const Polygon* pQ = targets[targetN].get();
         if (x < pQ->bbMin[0] || x > pQ->bbMax[0] || y < pQ->bbMin[1] || y > pQ->bbMax[1] || !pQ->isPointInside(x, y))
             continue;
@@ -398,10 +398,10 @@ int ModelLoader::processTag_line2mesh() {
     // The points stay in the builder until the line is known to replace them.
     std::vector<Vertex*> points(pMB->vertices.begin() + firstN, pMB->vertices.end());
     TargetPolygons polygons = facingTargetPolygons(targets);
-    TargetGrid grid(polygons);
+    TargetTree tree(polygons);
     OwnedMesh line;
     for (size_t pointN = 0; pointN + 1 < points.size(); pointN++)
-        drapeSegment(points[pointN], points[pointN + 1], polygons, &grid, &line.vertices);
+        drapeSegment(points[pointN], points[pointN + 1], polygons, &tree, &line.vertices);
     if (line.vertices.empty() && points.size() > 1)
         return logTagError(__func__, "no target triangle under the line, its points stay");
     snapAndJoin(&line.vertices);
@@ -430,9 +430,9 @@ int ModelLoader::processTag_points2mesh() {
     if (enterFrame(&targets) < 0)
         return logTagError(__func__, "placement cannot be inverted (a scale of 0?)");
     TargetPolygons polygons = facingTargetPolygons(targets);
-    TargetGrid grid(polygons);
+    TargetTree tree(polygons);
     for (size_t vertexN = std::max(pMB->pCurGroup->firstVertexN, 0); vertexN < pMB->vertices.size(); vertexN++)
-        if (!dropOntoTargets(pMB->vertices[vertexN], polygons, &grid))
+        if (!dropOntoTargets(pMB->vertices[vertexN], polygons, &tree))
             logMessage("ERROR in ModelLoader::processTag_points2mesh: point out of range, tag %s\n   file: %s\n",
                        currentTag.c_str(), fullPath.c_str());
     // The points, in frame coordinates, go to model space like the current group they are.

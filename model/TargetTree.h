@@ -1,0 +1,38 @@
+// TargetTree: the target polygons of a projection in a tree of their XY boxes, so that a point or a
+// segment is tried only against the targets whose boxes it reaches. Without it every point of
+// "points2mesh" and every segment of "line2mesh" tried every target: points times targets.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "model/Polygon.h"
+
+class TargetTree {
+public:
+    // Packs the boxes of the targets (indices into the list, which must outlive the tree).
+    explicit TargetTree(const std::vector<std::unique_ptr<Polygon>>& targets);
+    // The indices of the targets whose boxes overlap the box (edges included), ascending: the targets'
+    // own order. Targets of no finite box are always among them; a box that is not one (NaN, or its ends
+    // the wrong way round) gets every target. NOTE: the list is valid until the next query.
+    const std::vector<int>& candidatesIn(float minX, float minY, float maxX, float maxY);
+
+private:
+    // A box of the tree: a target's own (childrenN 0, firstN the target) or the box around childrenN
+    // nodes of the level below, from firstN on.
+    struct Node {
+        float bbMin[2] = {0, 0};
+        float bbMax[2] = {0, 0};
+        int firstN = 0;
+        int childrenN = 0;
+    };
+
+    int packLevel(int fromN, int toN);
+    void collectAll();
+
+    int targetsN = 0;
+    std::vector<Node> nodes;    // the targets' boxes, then each level of boxes around them; the root last
+    std::vector<int> wide;      // targets of no finite box: tried always
+    std::vector<int> found;
+    std::vector<int> toVisit;   // scratch of a query
+};

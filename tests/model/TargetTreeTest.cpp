@@ -1,0 +1,125 @@
+// TargetTreeTest: the tree hands out the targets whose boxes overlap a query, in the targets' own order,
+// each once, for targets small and wide, boxes that are not finite, and queries inside, across and outside.
+#include "model/TargetTree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+// A target polygon of the given box (only the box takes part in the tree).
+std::unique_ptr<Polygon> targetOfBox(float minX, float minY, float maxX, float maxY) {
+    std::unique_ptr<Polygon> pQ(new Polygon());
+    pQ->bbMin[0] = minX;
+    pQ->bbMin[1] = minY;
+    pQ->bbMax[0] = maxX;
+    pQ->bbMax[1] = maxY;
+    return pQ;
+}
+
+bool targetNumberIsEven(int targetN) {
+    return targetN % 2 == 0;
+}
+
+bool overlaps(const Polygon& q, const float* box) {
+    return !(box[2] < q.bbMin[0] || box[0] > q.bbMax[0] || box[3] < q.bbMin[1] || box[1] > q.bbMax[1]);
+}
+
+}  // namespace
+
+TEST(TargetTree, theCandidatesAreTheOverlappingTargetsInOrder) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> place(-50, 50);
+    std::uniform_real_distribution<float> size(0, 4);
+    std::vector<std::unique_ptr<Polygon>> targets;
+    for (int targetN = 0; targetN < 2000; targetN++) {
+        float x = place(random);
+        float y = place(random);
+        targets.push_back(targetOfBox(x, y, x + size(random), y + size(random)));
+    }
+    // long thin ones and large ones
+    for (int targetN = 0; targetN < 300; targetN++) {
+        float x = place(random);
+        float y = place(random);
+        float length = size(random) * 25;
+        targets.push_back(targetNumberIsEven(targetN) ? targetOfBox(x, y, x + length, y + 0.5f)
+                                                      : targetOfBox(x, y, x + length, y + length));
+    }
+    // a crowd of small ones in one spot, and a stack of one box
+    for (int targetN = 0; targetN < 600; targetN++) {
+        float x = 10 + place(random) / 2000;
+        float y = 10 + place(random) / 2000;
+        targets.push_back(targetNumberIsEven(targetN) ? targetOfBox(x, y, x + size(random) / 200, y + 0.001f)
+                                                      : targetOfBox(-20, -20, -19.99f, -19.99f));
+    }
+    targets.push_back(targetOfBox(-100, -100, 100, 100));  // overlaps every query inside the extent
+    const int notFiniteN = static_cast<int>(targets.size());
+    targets.push_back(targetOfBox(NAN, 0, 1, 1));  // tried by every query
+    targets.push_back(targetOfBox(3, 3, 3, 3));  // a single point
+    TargetTree tree(targets);
+    const float fixedQueries[][4] = {{3, 3, 3, 3}, {-200, -200, -150, -150}, {60, 60, 60, 60}, {-60, 0, 60, 0.5f},
+                                     {NAN, NAN, NAN, NAN}};
+    std::vector<std::vector<float>> queries;
+    for (const auto& q : fixedQueries)
+        queries.push_back({q[0], q[1], q[2], q[3]});
+    for (int queryN = 0; queryN < 1000; queryN++) {
+        bool inCrowd = queryN % 4 >= 2;
+        float x = inCrowd ? 10 + place(random) / 2000 : place(random);
+        float y = inCrowd ? 10 + place(random) / 2000 : place(random);
+        float w = queryN % 2 == 0 ? 0 : size(random) * (inCrowd ? 0.005f : 3);
+        queries.push_back({x, y, x + w, y + w / 2});
+    }
+    for (const std::vector<float>& box : queries) {
+        SCOPED_TRACE(testing::Message() << "query " << box[0] << ", " << box[1] << " to " << box[2] << ", " << box[3]);
+        std::vector<int> expected;
+        for (int targetN = 0; targetN < static_cast<int>(targets.size()); targetN++)
+            if (targetN == notFiniteN || std::isnan(box[0]) || overlaps(*targets[targetN], box.data()))
+                expected.push_back(targetN);
+        EXPECT_EQ(tree.candidatesIn(box[0], box[1], box[2], box[3]), expected);
+    }
+}
+
+// Long strips each across the whole extent, one per row: a point is handed the strips of its part of the
+// extent, not every strip.
+TEST(TargetTree, aPointIsHandedOnlyTheLongTargetsNearIt) {
+    std::vector<std::unique_ptr<Polygon>> targets;
+    for (int rowN = 0; rowN < 1000; rowN++)
+        targets.push_back(targetOfBox(0, rowN * 0.1f, 100, rowN * 0.1f + 0.05f));
+    for (int targetN = 0; targetN < 4000; targetN++) {
+        float x = static_cast<float>(targetN % 80) * 1.25f;
+        float y = static_cast<float>(targetN / 80) * 2.0f;
+        targets.push_back(targetOfBox(x, y, x + 1, y + 1));
+    }
+    TargetTree tree(targets);
+    const std::vector<int>& candidates = tree.candidatesIn(50, 50.02f, 50, 50.02f);
+    EXPECT_NE(std::find(candidates.begin(), candidates.end(), 500), candidates.end());
+    EXPECT_LT(candidates.size(), 200u);
+}
+
+// Thousands of small targets crowded in a spot of a wide extent, as the triangles of a wheel seen edge on:
+// a point among them is handed those of its part of the spot, not the whole crowd.
+TEST(TargetTree, aPointInACrowdIsHandedOnlyTheTargetsNearIt) {
+    std::vector<std::unique_ptr<Polygon>> targets;
+    targets.push_back(targetOfBox(-100, -100, -99, -99));
+    targets.push_back(targetOfBox(99, 99, 100, 100));
+    for (int targetN = 0; targetN < 4000; targetN++) {
+        float x = static_cast<float>(targetN % 64) * 0.001f;
+        float y = static_cast<float>(targetN / 64) * 0.001f;
+        targets.push_back(targetOfBox(x, y, x + 0.0015f, y + 0.0015f));
+    }
+    TargetTree tree(targets);
+    const std::vector<int>& candidates = tree.candidatesIn(0.0325f, 0.0305f, 0.0325f, 0.0305f);
+    EXPECT_NE(std::find(candidates.begin(), candidates.end(), 2 + 30 * 64 + 32), candidates.end());
+    EXPECT_LT(candidates.size(), 100u);
+}
+
+TEST(TargetTree, noTargetsGiveNoCandidates) {
+    std::vector<std::unique_ptr<Polygon>> targets;
+    TargetTree tree(targets);
+    EXPECT_TRUE(tree.candidatesIn(0, 0, 1, 1).empty());
+}
