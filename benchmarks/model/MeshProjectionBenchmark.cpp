@@ -73,9 +73,9 @@ void decalOntoFlatFace(benchmark::State& state) {
 BENCHMARK(decalOntoFlatFace)->ArgsProduct({{71, 224}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // "points2mesh" drops a grid of about as many points as the face has vertices onto it: each point is
-// tried only against the targets of its cell of the targets' grid, so the points per second should hold
-// as points and targets grow together (tried against every target, the 5k points over 10k targets took
-// 87 ms instead of 12).
+// tried only against the targets whose boxes hold it, found through the tree of their boxes, so the points
+// per second should hold as points and targets grow together (tried against every target, the 5k points
+// over 10k targets took 87 ms instead of 14).
 void pointsOntoFlatFace(benchmark::State& state) {
     std::string sections = std::to_string(state.range(0));
     ProjectionRound round = projectOntoFlatFace(
