@@ -22,6 +22,15 @@ std::unique_ptr<Polygon> targetOfBox(float minX, float minY, float maxX, float m
     return pQ;
 }
 
+// Appends count squares of the given side in rows of perRow, a step apart along X and Y.
+void appendSquares(std::vector<std::unique_ptr<Polygon>>* pTargets, int count, int perRow, const float* step, float side) {
+    for (int squareN = 0; squareN < count; squareN++) {
+        float x = static_cast<float>(squareN % perRow) * step[0];
+        float y = static_cast<float>(squareN / perRow) * step[1];
+        pTargets->push_back(targetOfBox(x, y, x + side, y + side));
+    }
+}
+
 bool targetNumberIsEven(int targetN) {
     return targetN % 2 == 0;
 }
@@ -90,11 +99,8 @@ TEST(TargetTree, aPointIsHandedOnlyTheLongTargetsNearIt) {
     std::vector<std::unique_ptr<Polygon>> targets;
     for (int rowN = 0; rowN < 1000; rowN++)
         targets.push_back(targetOfBox(0, rowN * 0.1f, 100, rowN * 0.1f + 0.05f));
-    for (int targetN = 0; targetN < 4000; targetN++) {
-        float x = static_cast<float>(targetN % 80) * 1.25f;
-        float y = static_cast<float>(targetN / 80) * 2.0f;
-        targets.push_back(targetOfBox(x, y, x + 1, y + 1));
-    }
+    const float step[2] = {1.25f, 2};
+    appendSquares(&targets, 4000, 80, step, 1);
     TargetTree tree(targets);
     const std::vector<int>& candidates = tree.candidatesIn(50, 50.02f, 50, 50.02f);
     EXPECT_NE(std::find(candidates.begin(), candidates.end(), 500), candidates.end());
@@ -107,11 +113,8 @@ TEST(TargetTree, aPointInACrowdIsHandedOnlyTheTargetsNearIt) {
     std::vector<std::unique_ptr<Polygon>> targets;
     targets.push_back(targetOfBox(-100, -100, -99, -99));
     targets.push_back(targetOfBox(99, 99, 100, 100));
-    for (int targetN = 0; targetN < 4000; targetN++) {
-        float x = static_cast<float>(targetN % 64) * 0.001f;
-        float y = static_cast<float>(targetN / 64) * 0.001f;
-        targets.push_back(targetOfBox(x, y, x + 0.0015f, y + 0.0015f));
-    }
+    const float step[2] = {0.001f, 0.001f};
+    appendSquares(&targets, 4000, 64, step, 0.0015f);
     TargetTree tree(targets);
     const std::vector<int>& candidates = tree.candidatesIn(0.0325f, 0.0305f, 0.0325f, 0.0305f);
     EXPECT_NE(std::find(candidates.begin(), candidates.end(), 2 + 30 * 64 + 32), candidates.end());
