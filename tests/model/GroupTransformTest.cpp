@@ -265,17 +265,24 @@ TEST_F(GroupTransformPlacement, groupStartingPastTheEndSelectsNothing) {
     EXPECT_EQ(flagsOf(builder.triangles), (std::vector<int>{-1}));
 }
 
+// Neighbouring records are told apart by their whole texts: one that goes on past the text before it, one
+// that stops short of it, and one with a stale mark behind its end, which is no part of it.
 TEST_F(GroupTransformPlacement, markedAsNeedsTheWholeMarkTag) {
     add(0, 0, 0, "<wheels>");
+    add(0, 0, 0, "<body>");
     add(0, 0, 0, "<body><wheel>");
+    add(0, 0, 0, "<body>");
+    std::strcpy(builder.vertices[3]->marks + 7, "<wheel>");
     add(0, 0, 0, "");
-    builder.addTriangle(0, 1, 2);
-    std::strcpy(builder.triangles[0]->marks, "<wheel>");
+    for (const char* marks : {"<wheel>", "<wheel", "<wheel><x>"}) {
+        builder.addTriangle(0, 1, 2);
+        std::strcpy(builder.triangles.back()->marks, marks);
+    }
     GroupTransform gt;
     fillGroupTransform(&gt, &builder, "<mark markedAs=wheel />");
     gt.flagSelection(&builder.vertices, &builder.triangles);
-    EXPECT_EQ(flagsOf(builder.vertices), (std::vector<int>{-1, 0, -1}));
-    EXPECT_EQ(flagsOf(builder.triangles), (std::vector<int>{0}));
+    EXPECT_EQ(flagsOf(builder.vertices), (std::vector<int>{-1, -1, 0, -1, -1}));
+    EXPECT_EQ(flagsOf(builder.triangles), (std::vector<int>{0, -1, 0}));
 }
 
 struct SelectionCase {
