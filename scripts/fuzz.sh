@@ -28,6 +28,11 @@ while IFS= read -r file; do
 done < <(find dt/models -name '*.txt' | sort)
 cp fuzz/seeds/*.txt "$seeds/"
 
+# The 1 GB limit is on the whole process. ASan's default 256 MB of freed blocks held back (to catch late
+# uses) took a long run's loader jobs past it with under 50 MB of them in use; 64 MB holds them at about
+# 400 MB.
+export ASAN_OPTIONS="quarantine_size_mb=64${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+
 failed=()
 for target in "${targets[@]}"; do
   corpus="build-fuzz/corpus/$target"
