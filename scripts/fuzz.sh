@@ -29,8 +29,8 @@ done < <(find dt/models -name '*.txt' | sort)
 cp fuzz/seeds/*.txt "$seeds/"
 
 # The 1 GB limit is on the whole process. ASan's default 256 MB of freed blocks held back (to catch late
-# uses) took a long run's loader jobs past it with under 50 MB of them in use; 64 MB holds them at about
-# 400 MB.
+# uses) took a long run's loader jobs past it with under 50 MB in use; with 64 MB a pass over the loader's
+# corpus peaks at 415 MB instead of 690.
 export ASAN_OPTIONS="quarantine_size_mb=64${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 
 failed=()
