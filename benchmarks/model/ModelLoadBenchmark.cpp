@@ -1,8 +1,9 @@
 // How loading grows with the model: a model of 1, 4 and 16 copies of the 1929 car (included side by side)
 // through loadModel, draw jobs and all. It does not stay linear: the car's projections select their
 // targets by mark with "all", over the whole model, so each copy walks the copies before it too (16
-// copies took about 35 times as long as one, most of it reading the vertices' marks). And a small file that puts 200 "mark" tags on 600 thousand vertices, which
-// must load in under a second. Needs a display for its hidden GL window (scripts/with_display.sh).
+// copies took about 35 times as long as one, most of it reading the vertices' marks). And a small file
+// that puts 200 "mark" tags on 600 thousand vertices, which must load in under a second. Needs a display
+// for its hidden GL window (scripts/with_display.sh).
 #include <benchmark/benchmark.h>
 
 #include <string>
