@@ -3,6 +3,7 @@
 # seconds (60 by default). Further arguments go to libFuzzer as they stand (such as -jobs=4 -workers=4).
 # Seeds are the shipped model and script files, the corpus grows in build-fuzz/corpus/<target>/ (never in
 # the repository) and whatever an input breaks is saved in build-fuzz/artifacts/<target>/.
+# KESTROVA_FUZZ_TARGETS names the targets to run (all three by default), such as "modelfile".
 # Exit code 1 when any target found a crash, a sanitizer report, a leak, an input that took longer than
 # 10 s or one that needed more than 1 GB of memory.
 set -euo pipefail
@@ -10,7 +11,7 @@ cd "$(dirname "$0")/.."
 
 seconds="${1:-60}"
 [ $# -gt 0 ] && shift
-targets=(tagfile modelfile cmdscript)
+read -r -a targets <<< "${KESTROVA_FUZZ_TARGETS:-tagfile modelfile cmdscript}"
 
 scripts/install_deps.sh
 cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
