@@ -289,20 +289,29 @@ static float roundToHundredths(float v) {
     return static_cast<float>(std::round(static_cast<double>(v) * 100) / 100);
 }
 
-// Snaps the line's points to 0.01 of the frame and drops a point that repeats the one before it (where
-// two pieces meet at a triangle edge, or two segments at a point).
-static void snapAndJoin(std::vector<Vertex*>* pLine) {
-    for (Vertex* pVertex : *pLine)
+// Returns true when the positions are equal on every axis (so never when one holds a NaN).
+static bool samePosition(const float* a, const float* b) {
+    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+}
+
+// Snaps the points from fromN on to 0.01 of the frame and drops each that repeats the point kept before it
+// (where two pieces meet at a triangle edge, two segments at a point, or stacked targets give the same
+// piece): the first point of such a run stays. Run after each segment, it keeps the line no longer than
+// the joined line, and each point is moved once (erasing the repeats one by one cost a long line the square
+// of its length).
+static void snapAndJoin(std::vector<Vertex*>* pLine, size_t fromN) {
+    size_t keptN = fromN;
+    for (size_t pointN = fromN; pointN < pLine->size(); pointN++) {
+        Vertex* pPoint = (*pLine)[pointN];
         for (int axisN = 0; axisN < 3; axisN++)
-            pVertex->aPos[axisN] = roundToHundredths(pVertex->aPos[axisN]);
-    for (size_t pointN = pLine->size(); pointN-- > 1;) {
-        const float* a = (*pLine)[pointN]->aPos;
-        const float* b = (*pLine)[pointN - 1]->aPos;
-        if (a[0] != b[0] || a[1] != b[1] || a[2] != b[2])
+            pPoint->aPos[axisN] = roundToHundredths(pPoint->aPos[axisN]);
+        if (keptN > 0 && samePosition(pPoint->aPos, (*pLine)[keptN - 1]->aPos)) {
+            delete pPoint;
             continue;
-        delete (*pLine)[pointN];
-        pLine->erase(pLine->begin() + pointN);
+        }
+        (*pLine)[keptN++] = pPoint;
     }
+    pLine->resize(keptN);
 }
 
 // Marks the points as one line in the material, for the subject: first -1, last 1 (a single point 1).
@@ -400,15 +409,18 @@ int ModelLoader::processTag_line2mesh() {
     TargetPolygons polygons = facingTargetPolygons(targets);
     TargetTree tree(polygons);
     OwnedMesh line;
-    for (size_t pointN = 0; pointN + 1 < points.size(); pointN++)
+    for (size_t pointN = 0; pointN + 1 < points.size(); pointN++) {
+        size_t joinedN = line.vertices.size();
         drapeSegment(points[pointN], points[pointN + 1], polygons, &tree, &line.vertices);
+        snapAndJoin(&line.vertices, joinedN);
+        // the line only grows: once past the room, it stops here rather than fill the memory
+        int growthN = static_cast<int>(line.vertices.size()) - static_cast<int>(points.size());
+        if (growthN > 0 && checkVertexRoom(__func__, growthN) < 0)
+            return -1;
+    }
     if (line.vertices.empty() && points.size() > 1)
         return logTagError(__func__, "no target triangle under the line, its points stay");
-    snapAndJoin(&line.vertices);
     int lineMaterialN = points[0]->materialN;
-    int growthN = static_cast<int>(line.vertices.size()) - static_cast<int>(points.size());
-    if (growthN > 0 && checkVertexRoom(__func__, growthN) < 0)
-        return -1;
     markAsLine(&line.vertices, lineMaterialN, pMB->usingSubjN);
     detachVertices(&line.vertices, readDetachBy(currentTag));
     transformVerticesByMatrix(&line.vertices, targets.toModel, targets.gt.rotated);

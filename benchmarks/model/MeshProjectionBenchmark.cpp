@@ -1,8 +1,9 @@
 // How fast the projections work on a large surface, through the model loader: "a2mesh" lays a 20 x 10
-// decal over a flat face of about 10k and 100k triangles, and "points2mesh" drops a grid of points onto
-// it. The surface is built once; each round runs only the projection's file against it and then takes
-// what it added away again. Projection must stay linear in the selected triangles (their boxes turn most
-// of them away), so the target triangles per second should hold as the surface grows.
+// decal over a flat face of about 10k and 100k triangles, "points2mesh" drops a grid of points onto it and
+// "line2mesh" drapes a long line over it. The surface is built once; each round runs only the projection's
+// file against it and then takes what it added away again. Projection must stay linear in the selected
+// triangles (their boxes turn most of them away), so the target triangles per second should hold as the
+// surface grows.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -88,5 +89,24 @@ void pointsOntoFlatFace(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(round.verticesAddedN) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(pointsOntoFlatFace)->Arg(71)->Arg(224)->Unit(benchmark::kMillisecond);
+
+// "line2mesh" drapes a zigzag of 40 or 400 segments, each across the whole face of about 10k triangles, so
+// that a segment is cut at every triangle edge it crosses and its pieces meet in repeated points to be
+// joined. The draped points per second must not drop as the line grows: joining by erasing each repeat
+// from the line took the 400 segments 339 ms, against 61 ms in one pass (24 and 17 ms for 40 segments).
+void lineOverFlatFace(benchmark::State& state) {
+    int segmentsN = static_cast<int>(state.range(0));
+    std::string zigzag;
+    for (int pointN = 0; pointN <= segmentsN; pointN++) {
+        float y = -45 + 90.0f * pointN / segmentsN;
+        zigzag += "<p pxyz=" + std::to_string(pointN % 2 == 0 ? -45 : 45) + "," + std::to_string(y) + ",0/>\n";
+    }
+    ProjectionRound round =
+        projectOntoFlatFace(state, 71, "<line>\n" + zigzag + "<line2mesh all markedAs=body/>\n</line>\n");
+    state.counters["points"] = static_cast<double>(round.verticesAddedN);
+    state.counters["points/s"] =
+        benchmark::Counter(static_cast<double>(round.verticesAddedN) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(lineOverFlatFace)->Arg(40)->Arg(400)->Unit(benchmark::kMillisecond);
 
 }  // namespace
