@@ -332,21 +332,21 @@ static void markAsLine(std::vector<Vertex*>* pLine, int materialN, int subjN) {
 static bool dropOntoTargets(Vertex* pPoint, const TargetPolygons& targets, TargetTree* pTree) {
     float x = pPoint->aPos[0];
     float y = pPoint->aPos[1];
-    for (int targetN : pTree->candidatesIn(x, y, x, y)) {
+    auto takesPoint = [&](int targetN) {
         const Polygon* pQ = targets[targetN].get();
         if (x < pQ->bbMin[0] || x > pQ->bbMax[0] || y < pQ->bbMin[1] || y > pQ->bbMax[1] || !pQ->isPointInside(x, y))
-            continue;
+            return false;
         Polygon r;
         if (r.addPointInside(x, y, pQ) < 1)
-            continue;
+            return false;
         const Vertex* pOnSurface = r.vertices[0];
         for (int axisN = 0; axisN < 3; axisN++) {
             pPoint->aPos[axisN] = pOnSurface->aPos[axisN];
             pPoint->aNormal[axisN] = pOnSurface->aNormal[axisN];
         }
         return true;
-    }
-    return false;
+    };
+    return pTree->firstAcceptingAt(x, y, takesPoint) >= 0;
 }
 
 // ---- the tags ----

@@ -6,6 +6,7 @@
 #include "model/TargetTree.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 // Boxes gathered under one parent: fewer makes the tree deeper, more makes each visit try more boxes.
@@ -28,6 +29,7 @@ TargetTree::TargetTree(const std::vector<std::unique_ptr<Polygon>>& targets)
         std::copy(q.bbMin, q.bbMin + 2, leaf.bbMin);
         std::copy(q.bbMax, q.bbMax + 2, leaf.bbMax);
         leaf.firstN = targetN;
+        leaf.lowestTargetN = targetN;
         nodes.push_back(leaf);
     }
     int levelFromN = 0;
@@ -60,11 +62,14 @@ int TargetTree::packLevel(int fromN, int toN) {
         parent.childrenN = std::min(childrenPerNode, toN - childN);
         std::copy(nodes[childN].bbMin, nodes[childN].bbMin + 2, parent.bbMin);
         std::copy(nodes[childN].bbMax, nodes[childN].bbMax + 2, parent.bbMax);
-        for (int n = childN + 1; n < childN + parent.childrenN; n++)
+        parent.lowestTargetN = nodes[childN].lowestTargetN;
+        for (int n = childN + 1; n < childN + parent.childrenN; n++) {
             for (int axisN = 0; axisN < 2; axisN++) {
                 parent.bbMin[axisN] = std::min(parent.bbMin[axisN], nodes[n].bbMin[axisN]);
                 parent.bbMax[axisN] = std::max(parent.bbMax[axisN], nodes[n].bbMax[axisN]);
             }
+            parent.lowestTargetN = std::min(parent.lowestTargetN, nodes[n].lowestTargetN);
+        }
         nodes.push_back(parent);
     }
     return toN + parentsN;
@@ -97,4 +102,44 @@ const std::vector<int>& TargetTree::candidatesIn(float minX, float minY, float m
     }
     std::sort(found.begin(), found.end());
     return found;
+}
+
+void TargetTree::queueIfHolds(int nodeN, float x, float y) {
+    const Node& node = nodes[nodeN];
+    if (x < node.bbMin[0] || x > node.bbMax[0] || y < node.bbMin[1] || y > node.bbMax[1])
+        return;
+    queued.emplace_back(node.lowestTargetN, nodeN);
+    std::push_heap(queued.begin(), queued.end(), std::greater<>());
+}
+
+// The boxes that hold the point are opened lowest target first, so the candidates come out in order: no
+// box still queued holds a target below the one it offers, and the targets of no finite box are merged in.
+int TargetTree::firstAcceptingAt(float x, float y, const std::function<bool(int)>& accept) {
+    if (!(x <= x && y <= y)) {
+        for (int targetN = 0; targetN < targetsN; targetN++)
+            if (accept(targetN))
+                return targetN;
+        return -1;
+    }
+    queued.clear();
+    if (!nodes.empty())
+        queueIfHolds(static_cast<int>(nodes.size()) - 1, x, y);
+    size_t wideN = 0;
+    while (!queued.empty() || wideN < wide.size()) {
+        int nextQueuedN = queued.empty() ? INT_MAX : queued.front().first;
+        if (wideN < wide.size() && wide[wideN] < nextQueuedN) {
+            if (accept(wide[wideN]))
+                return wide[wideN];
+            wideN++;
+            continue;
+        }
+        std::pop_heap(queued.begin(), queued.end(), std::greater<>());
+        const Node& node = nodes[queued.back().second];
+        queued.pop_back();
+        if (node.childrenN == 0 && accept(node.firstN))
+            return node.firstN;
+        for (int childN = node.firstN; childN < node.firstN + node.childrenN; childN++)
+            queueIfHolds(childN, x, y);
+    }
+    return -1;
 }

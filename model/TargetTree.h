@@ -3,7 +3,9 @@
 // "points2mesh" and every segment of "line2mesh" tried every target: points times targets.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "model/Polygon.h"
@@ -16,6 +18,10 @@ public:
     // own order. Targets of no finite box are always among them; a box that is not one (NaN, or its ends
     // the wrong way round) gets every target. NOTE: the list is valid until the next query.
     const std::vector<int>& candidatesIn(float minX, float minY, float maxX, float maxY);
+    // The first of the point's candidates, in the same order, that accept takes (each is offered once, in
+    // that order, until one is taken); -1 when none. Where many boxes hold the point (targets stacked on one
+    // another), it offers the first of them without gathering the rest.
+    int firstAcceptingAt(float x, float y, const std::function<bool(int)>& accept);
 
 private:
     // A box of the tree: a target's own (childrenN 0, firstN the target) or the box around childrenN
@@ -25,14 +31,17 @@ private:
         float bbMax[2] = {0, 0};
         int firstN = 0;
         int childrenN = 0;
+        int lowestTargetN = 0;  // the smallest target index under the node
     };
 
     int packLevel(int fromN, int toN);
     void collectAll();
+    void queueIfHolds(int nodeN, float x, float y);
 
     int targetsN = 0;
     std::vector<Node> nodes;    // the targets' boxes, then each level of boxes around them; the root last
     std::vector<int> wide;      // targets of no finite box: tried always
     std::vector<int> found;
     std::vector<int> toVisit;   // scratch of a query
+    std::vector<std::pair<int, int>> queued;  // scratch of firstAcceptingAt: (lowestTargetN, node), a heap
 };
