@@ -33,13 +33,18 @@ struct ProjectionRound {
 };
 
 // Builds a flat face 100 across of the given sections on each side (twice their square in triangles,
-// marked "body"), then runs the projection's file against it in every round of the benchmark, taking what
-// the round added away again while the clock is paused.
-ProjectionRound projectOntoFlatFace(benchmark::State& state, int sectionsN, const std::string& projectionText) {
+// marked "body"), as many copies of it as asked stacked on one another, then runs the projection's file
+// against it in every round of the benchmark, taking what the round added away again while the clock is
+// paused.
+ProjectionRound projectOntoFlatFace(benchmark::State& state, int sectionsN, const std::string& projectionText,
+                                    int copiesN = 1) {
     TempAppRoot root;
     std::string sections = std::to_string(sectionsN);
-    root.writeFile("/dt/models/bench/surface.txt", "<mt_type=phong uColor=#808080/>\n<vs=box whl=100,100,0 sectX=" +
-                                                       sections + " sectY=" + sections + "/>\n<a=front mark=body/>\n");
+    std::string surface = "<mt_type=phong uColor=#808080/>\n<vs=box whl=100,100,0 sectX=" + sections +
+                          " sectY=" + sections + "/>\n<a=front mark=body/>\n";
+    for (int copyN = 1; copyN < copiesN; copyN++)
+        surface += "<clone/>\n";
+    root.writeFile("/dt/models/bench/surface.txt", surface);
     root.writeFile("/dt/models/bench/projection.txt", projectionText);
     LogCapture quiet;
     ModelBuilder builder;
@@ -89,6 +94,22 @@ void pointsOntoFlatFace(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(round.verticesAddedN) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(pointsOntoFlatFace)->Arg(71)->Arg(224)->Unit(benchmark::kMillisecond);
+
+// "points2mesh" drops 5k points onto 1 or 500 copies of a face of 32 triangles stacked on one another, as
+// cloned triangles lie: every point is held by a triangle of each copy and takes the first copy's. Offered
+// its candidates lowest first, a point stops there; what the copies add is making their 16k target
+// polygons (gathering and sorting every candidate of each point took the 500 copies 164 ms against 38 ms
+// now, and 15 ms for one copy).
+void pointsOntoStackedFaces(benchmark::State& state) {
+    ProjectionRound round = projectOntoFlatFace(
+        state, 4,
+        "<group>\n<vs=box whl=90,90,0 sectX=71 sectY=71/>\n<a=front/>\n<do=points2mesh all pz=1/>\n</group>\n",
+        static_cast<int>(state.range(0)));
+    state.counters["targets"] = static_cast<double>(round.targetsN);
+    state.counters["points/s"] =
+        benchmark::Counter(static_cast<double>(round.verticesAddedN) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(pointsOntoStackedFaces)->Arg(1)->Arg(500)->Unit(benchmark::kMillisecond);
 
 // "line2mesh" drapes a zigzag of 40 or 400 segments, each across the whole face of about 10k triangles, so
 // that a segment is cut at every triangle edge it crosses and its pieces meet in repeated points to be

@@ -24,7 +24,8 @@ std::unique_ptr<Polygon> targetOfBox(float minX, float minY, float maxX, float m
 }
 
 // Appends count squares of the given side in rows of perRow, a step apart along X and Y.
-void appendSquares(std::vector<std::unique_ptr<Polygon>>* pTargets, int count, int perRow, const float* step, float side) {
+void appendSquares(std::vector<std::unique_ptr<Polygon>>* pTargets, int count, int perRow, const float* step,
+                   float side) {
     for (int squareN = 0; squareN < count; squareN++) {
         float x = static_cast<float>(squareN % perRow) * step[0];
         float y = static_cast<float>(squareN / perRow) * step[1];
@@ -112,7 +113,8 @@ TEST(TargetTree, theCandidatesAreTheOverlappingTargetsInOrder) {
     TargetTree tree(targets);
     for (const std::vector<float>& box : mixedQueries(random)) {
         SCOPED_TRACE(testing::Message() << "query " << box[0] << ", " << box[1] << " to " << box[2] << ", " << box[3]);
-        EXPECT_EQ(tree.candidatesIn(box[0], box[1], box[2], box[3]), overlappingTargets(targets, notFiniteN, box.data()));
+        EXPECT_EQ(tree.candidatesIn(box[0], box[1], box[2], box[3]),
+                  overlappingTargets(targets, notFiniteN, box.data()));
     }
 }
 
