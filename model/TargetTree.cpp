@@ -115,7 +115,7 @@ void TargetTree::queueIfHolds(int nodeN, float x, float y) {
 // The boxes that hold the point are opened lowest target first, so the candidates come out in order: no
 // box still queued holds a target below the one it offers, and the targets of no finite box are merged in.
 int TargetTree::firstAcceptingAt(float x, float y, const std::function<bool(int)>& accept) {
-    if (!(x <= x && y <= y)) {
+    if (!(x <= x && y <= y)) {  // a NaN point: every target is a candidate, as candidatesIn gives them
         for (int targetN = 0; targetN < targetsN; targetN++)
             if (accept(targetN))
                 return targetN;
