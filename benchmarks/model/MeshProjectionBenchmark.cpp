@@ -64,6 +64,12 @@ ProjectionRound projectOntoFlatFace(benchmark::State& state, int sectionsN, cons
     return round;
 }
 
+// Reports the points a round added, per second of the rounds.
+void countPointsPerSecond(benchmark::State& state, const ProjectionRound& round) {
+    state.counters["points/s"] =
+        benchmark::Counter(static_cast<double>(round.verticesAddedN) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
 // The first argument is the number of sections on each side of the face. With the second argument 1 the
 // decal selects its targets by mark, as a decal on a model does; the mark test of the selection then
 // costs about as much as the projection itself.
@@ -90,8 +96,7 @@ void pointsOntoFlatFace(benchmark::State& state) {
             "/>\n<a=front/>\n<do=points2mesh all markedAs=body pz=1/>\n</group>\n");
     state.counters["targets"] = static_cast<double>(round.targetsN);
     state.counters["points"] = static_cast<double>(round.verticesAddedN);
-    state.counters["points/s"] =
-        benchmark::Counter(static_cast<double>(round.verticesAddedN) * state.iterations(), benchmark::Counter::kIsRate);
+    countPointsPerSecond(state, round);
 }
 BENCHMARK(pointsOntoFlatFace)->Arg(71)->Arg(224)->Unit(benchmark::kMillisecond);
 
@@ -106,8 +111,7 @@ void pointsOntoStackedFaces(benchmark::State& state) {
         "<group>\n<vs=box whl=90,90,0 sectX=71 sectY=71/>\n<a=front/>\n<do=points2mesh all pz=1/>\n</group>\n",
         static_cast<int>(state.range(0)));
     state.counters["targets"] = static_cast<double>(round.targetsN);
-    state.counters["points/s"] =
-        benchmark::Counter(static_cast<double>(round.verticesAddedN) * state.iterations(), benchmark::Counter::kIsRate);
+    countPointsPerSecond(state, round);
 }
 BENCHMARK(pointsOntoStackedFaces)->Arg(1)->Arg(500)->Unit(benchmark::kMillisecond);
 
@@ -125,8 +129,7 @@ void lineOverFlatFace(benchmark::State& state) {
     ProjectionRound round =
         projectOntoFlatFace(state, 71, "<line>\n" + zigzag + "<line2mesh all markedAs=body/>\n</line>\n");
     state.counters["points"] = static_cast<double>(round.verticesAddedN);
-    state.counters["points/s"] =
-        benchmark::Counter(static_cast<double>(round.verticesAddedN) * state.iterations(), benchmark::Counter::kIsRate);
+    countPointsPerSecond(state, round);
 }
 BENCHMARK(lineOverFlatFace)->Arg(40)->Arg(400)->Unit(benchmark::kMillisecond);
 

@@ -362,18 +362,21 @@ TEST_F(MeshProjection, lineLeavesOutWhatLiesBesideTheSurfaceAndIsDetachedInItsFr
 // Copies of the face stacked on it give every piece of the line once per copy: the repeats are joined, within
 // a segment and where two segments meet, and the line is the one a single face gives.
 TEST_F(MeshProjection, lineOverStackedCopiesOfTheSurfaceIsJoinedIntoTheSameLine) {
-    const char* const stacks[] = {"", "<clone/>\n", "<clone/>\n<clone/>\n<clone/>\n"};
-    const size_t copiesN[] = {1, 2, 4};
+    struct Stack {
+        const char* clones;
+        size_t copiesN;
+    };
+    const Stack stacks[] = {{"", 1}, {"<clone/>\n", 2}, {"<clone/>\n<clone/>\n<clone/>\n", 4}};
     const float expected[4][3] = {{-1, 0, 0}, {0, 0, 0}, {1, 0, 0}, {1, -1.5f, 0}};
-    for (int stackN = 0; stackN < 3; stackN++) {
-        SCOPED_TRACE(stacks[stackN]);
+    for (const Stack& stack : stacks) {
+        SCOPED_TRACE(stack.clones);
         ModelBuilder caseBuilder;
         loadCase(&caseBuilder, std::string("<mt_type=phong uColor=#808080/>\n<group>\n<a=front whl=4,4,0/>\n") +
-                                   stacks[stackN] +
+                                   stack.clones +
                                    "</group>\n<line>\n<p pxyz=-1,0,0/>\n<p pxyz=1,0,0/>\n<p pxyz=1,-1.5,0/>\n"
                                    "<line2mesh lastClosedGroup/>\n</line>\n");
         EXPECT_EQ(log.text(), "");
-        size_t surfaceN = 4 * copiesN[stackN];
+        size_t surfaceN = 4 * stack.copiesN;
         ASSERT_EQ(caseBuilder.vertices.size(), surfaceN + 4);
         for (size_t pointN = 0; pointN < 4; pointN++)
             for (int axisN = 0; axisN < 3; axisN++)
