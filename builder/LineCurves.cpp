@@ -162,7 +162,7 @@ int ModelBuilder::fillCurve(int s, std::vector<Vertex*>* pVertices, int firstN) 
         return 0;
     }
     int d = static_cast<int>(std::ceil(c));
-    if (static_cast<long long>(pVertices->size()) + d - 1 > maxVerticesN) {
+    if (verticesElsewhereN + static_cast<int64_t>(pVertices->size()) + d - 1 > maxVerticesN) {
         logMessage("ERROR in ModelBuilder::fillCurve: no room for %d points (%d vertices at most in a model), "
                    "none laid\n",
                    d - 1, maxVerticesN);

@@ -64,7 +64,15 @@ int ModelBuilder1base::addVertex(float x, float y, float z, float nx, float ny, 
 }
 
 bool ModelBuilder1base::hasRoomForVertices(int64_t n) const {
-    return n >= 0 && static_cast<int64_t>(vertices.size()) + n <= maxVerticesN;
+    return n >= 0 && verticesElsewhereN + static_cast<int64_t>(vertices.size()) + n <= maxVerticesN;
+}
+
+bool ModelBuilder1base::checkRoomForCopies(int64_t n) const {
+    if (hasRoomForVertices(n))
+        return true;
+    logMessage("ERROR in appendCopies: no room for %lld more vertices (%d at most in a model)\n",
+               static_cast<long long>(n), maxVerticesN);
+    return false;
 }
 
 int ModelBuilder1base::addTriangle(int i0, int i1, int i2) {
@@ -193,18 +201,37 @@ int appendCopies(ModelBuilder1base* pMB, std::vector<Vertex*>* pVerticesTo, std:
     // taken first: the copies may land on the same list
     CopyRange range = {std::min(static_cast<size_t>(std::max(firstVertexN, 0)), pVerticesFrom->size()),
                        pVerticesFrom->size()};
-    if (pMB != nullptr && pVerticesTo == &pMB->vertices) {
-        int64_t copiesN = countSelected(*pVerticesFrom, range);
-        if (!pMB->hasRoomForVertices(copiesN)) {
-            logMessage("ERROR in appendCopies: no room for %lld more vertices (%d at most in a model)\n",
-                       static_cast<long long>(copiesN), ModelBuilder1base::maxVerticesN);
-            return -1;
-        }
-    }
+    bool intoTheBuilder = pMB != nullptr && pVerticesTo == &pMB->vertices;
+    if (intoTheBuilder && !pMB->checkRoomForCopies(countSelected(*pVerticesFrom, range)))
+        return -1;
     appendVertexCopies(pMB, pVerticesTo, pVerticesFrom, range);
     if (pTrianglesTo != nullptr && pTrianglesFrom != nullptr)
         appendTriangleCopies(pMB, pTrianglesTo, pTrianglesFrom, static_cast<size_t>(std::max(firstTriangleN, 0)),
                              *pVerticesFrom, range);
+    return 1;
+}
+
+int appendRecords(ModelBuilder1base* pMB, std::vector<Vertex*>* pVertices, std::vector<Triangle*>* pTriangles) {
+    if (!pMB->checkRoomForCopies(static_cast<int64_t>(pVertices->size())))
+        return -1;
+    int offset = static_cast<int>(pMB->vertices.size());
+    for (Vertex* pVertex : *pVertices) {
+        copyMarks(pVertex->marks, currentMarks(pMB));
+        pVertex->subjN = pMB->usingSubjN;
+        pVertex->flag = -1;
+        pVertex->altN = static_cast<int>(pMB->vertices.size());
+        pMB->vertices.push_back(pVertex);
+    }
+    pVertices->clear();
+    for (Triangle* pTriangle : *pTriangles) {
+        copyMarks(pTriangle->marks, currentMarks(pMB));
+        pTriangle->subjN = pMB->usingSubjN;
+        pTriangle->flag = -1;
+        for (int cornerN = 0; cornerN < 3; cornerN++)
+            pTriangle->idx[cornerN] += offset;
+        pMB->triangles.push_back(pTriangle);
+    }
+    pTriangles->clear();
     return 1;
 }
 

@@ -39,6 +39,12 @@ public:
     std::vector<MaterialAdjust*> materialAdjustsList;  // the model's named adjustments
     std::vector<NamedColor*> colorsList;        // the model's named colours
     std::map<std::string, float> numbersMap;    // the model's named numbers
+    // Vertices that take room from this builder without being in its list. One model's room is shared by the
+    // whole load: the files of its elements, and the files whose elements are loading, count here.
+    int64_t verticesElsewhereN = 0;
+    // Root builder of a load only: the vertices of the whole load, handed from a file to the sub-model its
+    // element loads (what the sub-model's builder starts with elsewhere), and back when that load ends.
+    int64_t handedOverVerticesN = 0;
 
     // The most vertices one model may hold: the tags that would add more are refused, so that a few
     // lines of a model file (a ring of a billion points, rings repeated by includes) cannot fill the memory.
@@ -57,8 +63,12 @@ public:
     // Appends a vertex at (x, y, z) with the normal as given (not normalised), stamped with the current
     // group's marks, usingSubjN and usingMaterialN. Returns its index.
     int addVertex(float x, float y, float z, float nx, float ny, float nz);
-    // Returns true when n more vertices keep the list within maxVerticesN (n counted in 64 bits).
+    // Returns true when n more vertices keep the list, with the vertices elsewhere, within maxVerticesN
+    // (n counted in 64 bits).
     bool hasRoomForVertices(int64_t n) const;
+    // true when n more vertices fit; otherwise logs "ERROR in appendCopies: no room for n more vertices ..."
+    // (the refusal of a copy) and returns false.
+    bool checkRoomForCopies(int64_t n) const;
     // Appends a triangle over three vertices, stamped like a vertex. Returns its index, or -1 (logged,
     // nothing added) when an index names no vertex of the list.
     int addTriangle(int i0, int i1, int i2);
@@ -100,6 +110,12 @@ extern BuilderListsTally builderListsTally;
 int appendCopies(ModelBuilder1base* pMB, std::vector<Vertex*>* pVerticesTo, std::vector<Triangle*>* pTrianglesTo,
                  std::vector<Vertex*>* pVerticesFrom, std::vector<Triangle*>* pTrianglesFrom, int firstVertexN = 0,
                  int firstTriangleN = 0);
+
+// Moves every record of the work lists (triangles index the vertices) to the ends of the builder's lists,
+// stamped as appendCopies stamps copies: the current group's marks, usingSubjN, flag -1, altN the new index.
+// The work lists end empty. 1 done, -1 when the builder has no room for the vertices (logged as appendCopies
+// logs it; nothing moved).
+int appendRecords(ModelBuilder1base* pMB, std::vector<Vertex*>* pVertices, std::vector<Triangle*>* pTriangles);
 
 // Turns the front face of every triangle with flag >= 0 from firstN on by exchanging its first two indices.
 // 1 done, 0 no list.

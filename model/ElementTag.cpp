@@ -13,6 +13,13 @@
 #include "builder/ModelBuilder.h"
 #include "model/Material.h"
 
+// Element loads nested deeper than this are refused: a chain of element files, or a file that elements
+// itself under ever new spellings of its path, would otherwise end the program when the stack runs out.
+static const int maxElementDepth = 32;
+
+// Element loads under way around the current tag: how deep in a chain of element files it is read.
+static int elementLoadsOpenN = 0;
+
 // ---- helpers ----
 
 // The subject of that number, or null when the number names no subject of the list.
@@ -53,6 +60,22 @@ static void readTriple(float* values, const std::string& tag, const char* allNam
         XMLparser::setFloatValue(&values[i], oneNames[i], tag);
 }
 
+// Loads the element's file as a sub-model of the class. The sub-model shares the room of this model's load:
+// its builder starts with what the load holds so far, and what it adds counts here afterwards.
+// Returns loadModel's result.
+static int loadElementModel(ModelLoader* pLoader, const std::string& path, const std::string& className) {
+    ModelBuilder* pMB = pLoader->pModelBuilder;
+    ModelBuilder* pRoot = pLoader->pRootModelBuilder;
+    int64_t heldN = static_cast<int64_t>(pMB->vertices.size());
+    pRoot->handedOverVerticesN = pMB->verticesElsewhereN + heldN;
+    elementLoadsOpenN++;
+    int elementN = ModelLoader::loadModel(pLoader->pSubjs, pLoader->pDrawJobs, pLoader->pBuffersIds, path, className,
+                                          pLoader->pProgressBar, pRoot);
+    elementLoadsOpenN--;
+    pMB->verticesElsewhereN = pRoot->handedOverVerticesN - heldN;
+    return elementN;
+}
+
 // ---- the tag ----
 
 // <element="wheel.txt" class=CarWheel name=wheelFL attachTo=body headTo=.. pxyz=.. px=.. axyz=.. ax=..
@@ -62,9 +85,11 @@ int ModelLoader::processTag_element() {
     std::string file = getStringValue("element", currentTag);
     std::string className = getStringValue("class", currentTag);
     int elementN = -1;
-    if (pSubjs != nullptr && !file.empty())
-        elementN = loadModel(pSubjs, pDrawJobs, pBuffersIds, resolvePath(this, file), className, pProgressBar,
-                             pRootModelBuilder);
+    std::string refusal = "no subject made, element skipped";
+    if (pSubjs != nullptr && !file.empty() && elementLoadsOpenN >= maxElementDepth)
+        refusal = "elements nested deeper than " + std::to_string(maxElementDepth) + ", element skipped";
+    else if (pSubjs != nullptr && !file.empty())
+        elementN = loadElementModel(this, resolvePath(this, file), className);
     else if (pSubjs != nullptr)
         elementN = addEmptySubject(pSubjs, pDrawJobs, className);
     SceneSubj* pElement = subjectAt(pSubjs, elementN);
@@ -77,7 +102,7 @@ int ModelLoader::processTag_element() {
             pModelBuilder->useSubjN(elementN);
     }
     if (pElement == nullptr)
-        return logTagError(__func__, "no subject made, element skipped");
+        return logTagError(__func__, refusal);
 
     if (copyText(pElement->name, sizeof(pElement->name), getStringValue("name", currentTag)) == 0)
         logTagError(__func__, "name cut to 31 characters");

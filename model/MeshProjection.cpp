@@ -5,9 +5,11 @@
 // -Z, clipped in XY by model/Polygon.h, and the results carried back with the matrix.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Diagnostics.h"
@@ -46,11 +48,32 @@ struct ProjectionTargets {
     const std::vector<Vertex*>* pVertices = nullptr;  // the builder's, not owned
     std::vector<const Triangle*> triangles;           // the builder's, in list order
     int selectedVerticesN = 0;
+    // 1 for the vertex gt.fromVertexN + i when it is selected: the walks over the triangles' corners read
+    // these bytes, not the vertices' records spread over the memory.
+    std::vector<unsigned char> selected;
     std::vector<float> framePositions;  // x, y, z in the frame of the vertex gt.fromVertexN + i, when selected
 };
 
-// The target triangles a line or points can land on, as closed polygons.
-typedef std::vector<std::unique_ptr<Polygon>> TargetPolygons;
+// The target triangles that face the viewer of the frame (+Z), from the last to the first, which a line or
+// points can land on, and their XY boxes in the frame. Where a segment or a point meets a target goes by the
+// positions of its corners alone: it is found on the target's shape, made from the frame positions, and
+// only a target that gives a point builds its polygon of whole corners. A line over thousands of stacked
+// triangles then copies the records of those its points come from, not of every one it crosses.
+struct FacingTargets {
+    const ProjectionTargets* pTargets = nullptr;
+    std::vector<const Triangle*> triangles;
+    std::vector<TargetBox> boxes;
+    std::vector<std::unique_ptr<Polygon>> polygons;  // null until built
+    Polygon shape;                                   // the last target's shape
+
+    // The target's closed polygon in the frame, built on first use.
+    const Polygon& polygon(int targetN);
+    // The target's closed polygon with its corners' positions only, valid until the next call.
+    const Polygon& shapeOf(int targetN);
+    // Builds now the polygons of the targets with a corner from firstVertexN on: records that are about to
+    // change (points dropped in place) must be copied as they are before the change.
+    void buildPolygonsOnVerticesFrom(int firstVertexN);
+};
 
 // ---- helpers: the frame and the targets ----
 
@@ -63,8 +86,9 @@ static void setFlags(OwnedMesh* pMesh, int flag) {
 }
 
 // Returns true when the vertex is in the selection's range and selected.
-static bool isSelectedVertex(const std::vector<Vertex*>& vertices, int firstN, int vertexN) {
-    return vertexN >= firstN && vertexN < static_cast<int>(vertices.size()) && vertices[vertexN]->flag >= 0;
+static bool isSelectedVertex(const ProjectionTargets& targets, int vertexN) {
+    int n = vertexN - targets.gt.fromVertexN;
+    return n >= 0 && n < static_cast<int>(targets.selected.size()) && targets.selected[n] != 0;
 }
 
 // Fills the placement from the tag and selects the targets (the current group unless the tag says
@@ -75,14 +99,19 @@ static int selectTargets(ProjectionTargets* pTargets, ModelBuilder* pMB, const s
     pGT->flagSelection(&pMB->vertices, &pMB->triangles);
     pTargets->pVertices = &pMB->vertices;
     int firstN = pGT->fromVertexN;
-    for (int vertexN = firstN; vertexN < static_cast<int>(pMB->vertices.size()); vertexN++)
-        if (pMB->vertices[vertexN]->flag >= 0)
-            pTargets->selectedVerticesN++;
+    int verticesN = static_cast<int>(pMB->vertices.size());
+    pTargets->selected.assign(verticesN - firstN, 0);
+    for (int vertexN = firstN; vertexN < verticesN; vertexN++) {
+        prefetchAhead(pMB->vertices, vertexN, offsetof(Vertex, flag), offsetof(Vertex, flag) + 1);
+        if (pMB->vertices[vertexN]->flag < 0)
+            continue;
+        pTargets->selected[vertexN - firstN] = 1;
+        pTargets->selectedVerticesN++;
+    }
     for (size_t triangleN = std::max(pGT->fromTriangleN, 0); triangleN < pMB->triangles.size(); triangleN++) {
         const Triangle* pTriangle = pMB->triangles[triangleN];
-        if (pTriangle->flag >= 0 && isSelectedVertex(pMB->vertices, firstN, pTriangle->idx[0]) &&
-            isSelectedVertex(pMB->vertices, firstN, pTriangle->idx[1]) &&
-            isSelectedVertex(pMB->vertices, firstN, pTriangle->idx[2]))
+        if (pTriangle->flag >= 0 && isSelectedVertex(*pTargets, pTriangle->idx[0]) &&
+            isSelectedVertex(*pTargets, pTriangle->idx[1]) && isSelectedVertex(*pTargets, pTriangle->idx[2]))
             pTargets->triangles.push_back(pTriangle);
     }
     return 1;
@@ -99,7 +128,7 @@ static int enterFrame(ProjectionTargets* pTargets) {
     int firstN = pGT->fromVertexN;
     pTargets->framePositions.assign(3 * (vertices.size() - firstN), 0);
     for (size_t vertexN = firstN; vertexN < vertices.size(); vertexN++) {
-        if (vertices[vertexN]->flag < 0)
+        if (!pTargets->selected[vertexN - firstN])
             continue;
         float inFrame[4];
         multiplyMatrixByVector(inFrame, pTargets->toFrame, vertices[vertexN]->aPos, 1);
@@ -108,28 +137,92 @@ static int enterFrame(ProjectionTargets* pTargets) {
     return 1;
 }
 
+// Where the selected vertex lies in the frame (x, y, z).
+static const float* framePosition(const ProjectionTargets& targets, int vertexN) {
+    return &targets.framePositions[3 * (vertexN - targets.gt.fromVertexN)];
+}
+
+// The corners of the target triangle in the frame, in idx order.
+static void frameCorners(const float* corners[3], const ProjectionTargets& targets, const Triangle* pTriangle) {
+    for (int cornerN = 0; cornerN < 3; cornerN++)
+        corners[cornerN] = framePosition(targets, pTriangle->idx[cornerN]);
+}
+
+// Returns true when the target triangle faces +Z of the frame: its polygon would have a normal, pointing
+// towards the viewer. Worked out from the frame positions, as the polygon's own normal is, without copying
+// the corners.
+static bool facesTheViewer(const ProjectionTargets& targets, const Triangle* pTriangle) {
+    const float* corners[3];
+    frameCorners(corners, targets, pTriangle);
+    float normal[3];
+    return normalOfCorners(normal, corners[0], corners[1], corners[2]) > 0 && normal[2] > 0;
+}
+
 // Fills Q with copies of the triangle's corners in idx order, carried into the frame, and closes it.
 // 1 done, -1 when the triangle has no normal (corners on one line or repeated): such a triangle is no target.
 static int buildTargetPolygon(Polygon* pQ, const ProjectionTargets& targets, const Triangle* pTriangle) {
-    pQ->clearAll();
-    for (int cornerN = 0; cornerN < 3; cornerN++)
-        pQ->addVertexCopy((*targets.pVertices)[pTriangle->idx[cornerN]]);
+    const std::vector<Vertex*>& vertices = *targets.pVertices;
+    const Vertex* corners[3] = {vertices[pTriangle->idx[0]], vertices[pTriangle->idx[1]], vertices[pTriangle->idx[2]]};
+    pQ->setCornerCopies(corners, 3);
     for (Vertex* pCorner : pQ->vertices)
         pCorner->flag = 0;
     transformVerticesByMatrix(&pQ->vertices, targets.toFrame, targets.gt.rotated);
     return pQ->finalizePolygon();
 }
 
-// The target triangles that face +Z of the frame, from the last triangle to the first.
-static TargetPolygons facingTargetPolygons(const ProjectionTargets& targets) {
-    TargetPolygons polygons;
+// Gathers the target triangles that face +Z of the frame, from the last triangle to the first, with their boxes.
+static void gatherFacingTargets(FacingTargets* pFacing, const ProjectionTargets& targets) {
+    pFacing->pTargets = &targets;
     for (auto pTriangle = targets.triangles.rbegin(); pTriangle != targets.triangles.rend(); ++pTriangle) {
-        std::unique_ptr<Polygon> pQ(new Polygon());
-        if (buildTargetPolygon(pQ.get(), targets, *pTriangle) < 0 || pQ->normal[2] <= 0)
+        if (!facesTheViewer(targets, *pTriangle))
             continue;
-        polygons.push_back(std::move(pQ));
+        const float* corners[3];
+        frameCorners(corners, targets, *pTriangle);
+        float bbMin[3];
+        float bbMax[3];
+        startBox(bbMin, bbMax);
+        for (const float* corner : corners)
+            widenBox(bbMin, bbMax, corner);
+        TargetBox box;
+        std::copy(bbMin, bbMin + 2, box.bbMin);
+        std::copy(bbMax, bbMax + 2, box.bbMax);
+        pFacing->triangles.push_back(*pTriangle);
+        pFacing->boxes.push_back(box);
     }
-    return polygons;
+    pFacing->polygons.resize(pFacing->triangles.size());
+}
+
+const Polygon& FacingTargets::polygon(int targetN) {
+    std::unique_ptr<Polygon>& pQ = polygons[targetN];
+    if (pQ == nullptr) {
+        pQ.reset(new Polygon());
+        buildTargetPolygon(pQ.get(), *pTargets, triangles[targetN]);
+    }
+    return *pQ;
+}
+
+const Polygon& FacingTargets::shapeOf(int targetN) {
+    const float* corners[3];
+    frameCorners(corners, *pTargets, triangles[targetN]);
+    shape.setCornerPositions(corners, 3);
+    shape.finalizePolygon();
+    return shape;
+}
+
+void FacingTargets::buildPolygonsOnVerticesFrom(int firstVertexN) {
+    for (size_t targetN = 0; targetN < triangles.size(); targetN++) {
+        const int* idx = triangles[targetN]->idx;
+        if (idx[0] >= firstVertexN || idx[1] >= firstVertexN || idx[2] >= firstVertexN)
+            polygon(static_cast<int>(targetN));
+    }
+}
+
+// Returns true when the two XY boxes overlap (touching counts), as two polygons' overlapsInXY.
+static bool boxesOverlap(const Polygon& polygon, const TargetBox& box) {
+    for (int axisN = 0; axisN < 2; axisN++)
+        if (polygon.bbMin[axisN] > box.bbMax[axisN] || box.bbMin[axisN] > polygon.bbMax[axisN])
+            return false;
+    return true;
 }
 
 // Moves every vertex of the list by (0, 0, d), off the surface towards the viewer of the projection.
@@ -152,8 +245,7 @@ static float readDetachBy(const std::string& tag) {
 // test that turns most of a large target away before any copy is made for it.
 static bool missesBoxXY(const ProjectionTargets& targets, const Triangle* pTriangle, const Polygon& polygon) {
     const float* corners[3];
-    for (int cornerN = 0; cornerN < 3; cornerN++)
-        corners[cornerN] = &targets.framePositions[3 * (pTriangle->idx[cornerN] - targets.gt.fromVertexN)];
+    frameCorners(corners, targets, pTriangle);
     for (int axisN = 0; axisN < 2; axisN++) {
         float low = std::min({corners[0][axisN], corners[1][axisN], corners[2][axisN]});
         float high = std::max({corners[0][axisN], corners[1][axisN], corners[2][axisN]});
@@ -186,16 +278,70 @@ static void takePieces(OwnedMesh* pPieces, Polygon* pR) {
     pR->triangles.clear();
 }
 
-// Cuts every target triangle, from the last to the first, to the rectangle and collects the pieces.
+// Returns true when the three corners of a fan's piece stand clearly apart around their centre, taken as
+// Polygon::buildTriangles takes it: each two differ in direction from it by more than a thousandth of a
+// radian, so that the fan keeps all three.
+static bool standApartAroundCentre(const float* const corners[3]) {
+    float cx = 0;
+    float cy = 0;
+    for (int cornerN = 0; cornerN < 3; cornerN++) {
+        cx += corners[cornerN][0];
+        cy += corners[cornerN][1];
+    }
+    cx /= 3;
+    cy /= 3;
+    double dx[3];
+    double dy[3];
+    for (int cornerN = 0; cornerN < 3; cornerN++) {
+        dx[cornerN] = corners[cornerN][0] - cx;
+        dy[cornerN] = corners[cornerN][1] - cy;
+    }
+    for (int a = 0; a < 3; a++) {
+        int b = (a + 1) % 3;
+        double cross = dx[a] * dy[b] - dy[a] * dx[b];
+        double lengths = (dx[a] * dx[a] + dy[a] * dy[a]) * (dx[b] * dx[b] + dy[b] * dy[b]);
+        if (!(cross * cross > 1e-6 * lengths))
+            return false;
+    }
+    return true;
+}
+
+// The corners of the pieces that the targets wholly under the rectangle are sure to give: three for each
+// target that faces the viewer with its corners inside the rectangle, standing apart. Never more than the
+// cut gives, and found without copying a record: a decal that outgrows the model's room by this count alone
+// is refused before anything is cut.
+static int64_t surePieceCornersN(const ProjectionTargets& targets, const Polygon& rectangle) {
+    if (rectangle.normal[2] <= 0)
+        return 0;  // a rectangle without a normal (a size too large for a float) cuts nothing
+    int64_t cornersN = 0;
+    for (const Triangle* pTriangle : targets.triangles) {
+        const float* corners[3];
+        frameCorners(corners, targets, pTriangle);
+        bool inside = true;
+        for (const float* corner : corners)
+            inside = inside && rectangle.isPointInside(corner[0], corner[1]);
+        if (inside && facesTheViewer(targets, pTriangle) && standApartAroundCentre(corners))
+            cornersN += 3;
+    }
+    return cornersN;
+}
+
+// Cuts every target triangle, from the last to the first, to the rectangle and collects the pieces, until
+// they outgrow the model's room: a decal that cannot be laid is not cut any further.
 // A piece that leaves fewer than three distinct corners makes no triangle and is dropped with its corners.
-static void cutPieces(const ProjectionTargets& targets, const Polygon& rectangle, OwnedMesh* pPieces) {
+static void cutPieces(const ProjectionTargets& targets, const Polygon& rectangle, const ModelBuilder* pMB,
+                      OwnedMesh* pPieces) {
     Polygon q;
     for (auto pTriangle = targets.triangles.rbegin(); pTriangle != targets.triangles.rend(); ++pTriangle) {
-        if (missesBoxXY(targets, *pTriangle, rectangle) || buildTargetPolygon(&q, targets, *pTriangle) < 0)
+        // a target facing away gives no piece: it is turned away before any copy is made for it
+        if (missesBoxXY(targets, *pTriangle, rectangle) || !facesTheViewer(targets, *pTriangle) ||
+            buildTargetPolygon(&q, targets, *pTriangle) < 0)
             continue;
         Polygon r;
         if (r.xyIntersection(&rectangle, &q) > 2 && r.buildTriangles() > 0)
             takePieces(pPieces, &r);
+        if (!pMB->hasRoomForVertices(static_cast<int64_t>(pPieces->vertices.size())))
+            return;
     }
 }
 
@@ -258,32 +404,6 @@ static int segmentOverTarget(Polygon* pR, const Polygon& segment, const Polygon&
     return endsN + crossingsN < 2 ? 0 : endsN + crossingsN;
 }
 
-// Appends to the line the pieces of the segment between two points over the targets, in order along the
-// segment (the key, the XY distance from its start, is kept in aTangent[0]).
-static void drapeSegment(const Vertex* pFrom, const Vertex* pTo, const TargetPolygons& targets, TargetTree* pTree,
-                         std::vector<Vertex*>* pLine) {
-    Polygon segment;
-    segment.addVertexCopy(pFrom);
-    segment.addVertexCopy(pTo);
-    segment.finalizeLine();
-    std::vector<Vertex*> pieces;
-    for (int targetN : pTree->candidatesIn(segment.bbMin[0], segment.bbMin[1], segment.bbMax[0], segment.bbMax[1])) {
-        Polygon r;
-        if (segmentOverTarget(&r, segment, *targets[targetN]) == 0)
-            continue;
-        pieces.insert(pieces.end(), r.vertices.begin(), r.vertices.end());
-        r.vertices.clear();
-    }
-    for (Vertex* pPiece : pieces) {
-        float dx = pPiece->aPos[0] - pFrom->aPos[0];
-        float dy = pPiece->aPos[1] - pFrom->aPos[1];
-        pPiece->aTangent[0] = std::sqrt(dx * dx + dy * dy);
-    }
-    std::stable_sort(pieces.begin(), pieces.end(),
-                     [](const Vertex* pA, const Vertex* pB) { return pA->aTangent[0] < pB->aTangent[0]; });
-    pLine->insert(pLine->end(), pieces.begin(), pieces.end());
-}
-
 // Returns v rounded to two decimals, halves away from zero.
 static float roundToHundredths(float v) {
     return static_cast<float>(std::round(static_cast<double>(v) * 100) / 100);
@@ -294,24 +414,71 @@ static bool samePosition(const float* a, const float* b) {
     return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
 }
 
-// Snaps the points from fromN on to 0.01 of the frame and drops each that repeats the point kept before it
-// (where two pieces meet at a triangle edge, two segments at a point, or stacked targets give the same
-// piece): the first point of such a run stays. Run after each segment, it keeps the line no longer than
-// the joined line, and each point is moved once (erasing the repeats one by one cost a long line the square
-// of its length).
-static void snapAndJoin(std::vector<Vertex*>* pLine, size_t fromN) {
-    size_t keptN = fromN;
-    for (size_t pointN = fromN; pointN < pLine->size(); pointN++) {
-        Vertex* pPoint = (*pLine)[pointN];
-        for (int axisN = 0; axisN < 3; axisN++)
-            pPoint->aPos[axisN] = roundToHundredths(pPoint->aPos[axisN]);
-        if (keptN > 0 && samePosition(pPoint->aPos, (*pLine)[keptN - 1]->aPos)) {
-            delete pPoint;
-            continue;
-        }
-        (*pLine)[keptN++] = pPoint;
+// A piece of a draped segment as the join sees it: its distance along the segment from its start, where it
+// lies, and the target that gave it (the pieceN-th of its pieces over that target).
+struct SegmentPiece {
+    float distance;
+    float pos[3];
+    int targetN;
+    int pieceN;
+};
+
+// Sets the piece's key, its XY distance from the segment's start, in aTangent[0]. Returns it.
+static float setDistanceFrom(Vertex* pPiece, const Vertex* pFrom) {
+    float dx = pPiece->aPos[0] - pFrom->aPos[0];
+    float dy = pPiece->aPos[1] - pFrom->aPos[1];
+    pPiece->aTangent[0] = std::sqrt(dx * dx + dy * dy);
+    return pPiece->aTangent[0];
+}
+
+// The pieces of the segment over every target it reaches, in the targets' order and then their own, found on
+// the targets' shapes.
+static std::vector<SegmentPiece> findSegmentPieces(const Polygon& segment, FacingTargets* pTargets, TargetTree* pTree) {
+    std::vector<SegmentPiece> pieces;
+    Polygon r;
+    for (int targetN : pTree->candidatesIn(segment.bbMin[0], segment.bbMin[1], segment.bbMax[0], segment.bbMax[1])) {
+        if (boxesOverlap(segment, pTargets->boxes[targetN]) &&
+            segmentOverTarget(&r, segment, pTargets->shapeOf(targetN)) > 0)
+            for (size_t pieceN = 0; pieceN < r.vertices.size(); pieceN++) {
+                Vertex* pPiece = r.vertices[pieceN];
+                SegmentPiece piece = {setDistanceFrom(pPiece, segment.vertices[0]), {0, 0, 0}, targetN,
+                                      static_cast<int>(pieceN)};
+                std::copy(pPiece->aPos, pPiece->aPos + 3, piece.pos);
+                pieces.push_back(piece);
+            }
+        r.clearCorners();
     }
-    pLine->resize(keptN);
+    return pieces;
+}
+
+// Appends to the line, joined, the pieces of the segment between two points over the targets, in order along
+// the segment (stably, by the key kept in aTangent[0]). Each point is snapped to 0.01 of the frame and dropped
+// when it repeats the line's last point (where two pieces meet at a triangle edge, two segments at a point, or
+// stacked targets give the same piece): the first point of such a run stays. Only the pieces that stay are
+// made whole, from their targets' polygons: a segment over thousands of stacked targets makes mostly repeats.
+static void drapeSegment(const Vertex* pFrom, const Vertex* pTo, FacingTargets* pTargets, TargetTree* pTree,
+                         std::vector<Vertex*>* pLine) {
+    Polygon segment;
+    segment.addVertexCopy(pFrom);
+    segment.addVertexCopy(pTo);
+    segment.finalizeLine();
+    std::vector<SegmentPiece> pieces = findSegmentPieces(segment, pTargets, pTree);
+    std::stable_sort(pieces.begin(), pieces.end(),
+                     [](const SegmentPiece& a, const SegmentPiece& b) { return a.distance < b.distance; });
+    Polygon r;
+    for (const SegmentPiece& piece : pieces) {
+        float snapped[3];
+        for (int axisN = 0; axisN < 3; axisN++)
+            snapped[axisN] = roundToHundredths(piece.pos[axisN]);
+        if (!pLine->empty() && samePosition(snapped, pLine->back()->aPos))
+            continue;
+        r.clearCorners();
+        segmentOverTarget(&r, segment, pTargets->polygon(piece.targetN));
+        Vertex* pPoint = new Vertex(*r.vertices[piece.pieceN]);
+        setDistanceFrom(pPoint, pFrom);
+        std::copy(snapped, snapped + 3, pPoint->aPos);
+        pLine->push_back(pPoint);
+    }
 }
 
 // Marks the points as one line in the material, for the subject: first -1, last 1 (a single point 1).
@@ -329,16 +496,20 @@ static void markAsLine(std::vector<Vertex*>* pLine, int materialN, int subjN) {
 
 // Drops the point onto the first facing target that holds it: x, y, z and normal from the surface, the
 // texture coordinates its own. Returns true when a target took it.
-static bool dropOntoTargets(Vertex* pPoint, const TargetPolygons& targets, TargetTree* pTree) {
+static bool dropOntoTargets(Vertex* pPoint, FacingTargets* pTargets, TargetTree* pTree) {
     float x = pPoint->aPos[0];
     float y = pPoint->aPos[1];
+    Polygon r;
     auto takesPoint = [&](int targetN) {
-        const Polygon* pQ = targets[targetN].get();
-        if (x < pQ->bbMin[0] || x > pQ->bbMax[0] || y < pQ->bbMin[1] || y > pQ->bbMax[1] || !pQ->isPointInside(x, y))
+        const TargetBox& box = pTargets->boxes[targetN];
+        if (x < box.bbMin[0] || x > box.bbMax[0] || y < box.bbMin[1] || y > box.bbMax[1])
             return false;
-        Polygon r;
-        if (r.addPointInside(x, y, pQ) < 1)
+        const Polygon& shape = pTargets->shapeOf(targetN);
+        r.clearCorners();
+        if (!shape.isPointInside(x, y) || r.addPointInside(x, y, &shape) < 1)
             return false;
+        r.clearCorners();
+        r.addPointInside(x, y, &pTargets->polygon(targetN));
         const Vertex* pOnSurface = r.vertices[0];
         for (int axisN = 0; axisN < 3; axisN++) {
             pPoint->aPos[axisN] = pOnSurface->aPos[axisN];
@@ -369,10 +540,14 @@ int ModelLoader::processTag_a2mesh() {
         return logTagError(__func__, "placement cannot be inverted (a scale of 0?)");
     Polygon rectangle;
     rectangle.setRectangle(wh[0], wh[1]);
+    if (!pMB->checkRoomForCopies(surePieceCornersN(targets, rectangle)))
+        return -1;
     OwnedMesh pieces;
-    cutPieces(targets, rectangle, &pieces);
+    cutPieces(targets, rectangle, pMB, &pieces);
     if (pieces.vertices.size() < 3)
         return logEmptyProjection(currentTag, fullPath);
+    if (!pMB->checkRoomForCopies(static_cast<int64_t>(pieces.vertices.size())))
+        return -1;
     setFlags(&pieces, 0);
     setPieceMaterials(pMB, pMaterialAdjust, &pieces);
     TexCoordsRect tc;
@@ -383,7 +558,7 @@ int ModelLoader::processTag_a2mesh() {
     setPlanarTexCoords(&pieces.vertices, "front", hasTC ? &tc : nullptr, has2nm ? &tc2nm : nullptr);
     detachVertices(&pieces.vertices, readDetachBy(currentTag));
     transformVerticesByMatrix(&pieces.vertices, targets.toModel, targets.gt.rotated);
-    return appendCopies(pMB, &pMB->vertices, &pMB->triangles, &pieces.vertices, &pieces.triangles) < 0 ? -1 : 1;
+    return appendRecords(pMB, &pieces.vertices, &pieces.triangles);
 }
 
 // <line2mesh (placement: the frame) (selection: the targets) detachBy=.. />  the points of the current group
@@ -406,13 +581,12 @@ int ModelLoader::processTag_line2mesh() {
         return logTagError(__func__, "placement cannot be inverted (a scale of 0?)");
     // The points stay in the builder until the line is known to replace them.
     std::vector<Vertex*> points(pMB->vertices.begin() + firstN, pMB->vertices.end());
-    TargetPolygons polygons = facingTargetPolygons(targets);
-    TargetTree tree(polygons);
+    FacingTargets facing;
+    gatherFacingTargets(&facing, targets);
+    TargetTree tree(facing.boxes);
     OwnedMesh line;
     for (size_t pointN = 0; pointN + 1 < points.size(); pointN++) {
-        size_t joinedN = line.vertices.size();
-        drapeSegment(points[pointN], points[pointN + 1], polygons, &tree, &line.vertices);
-        snapAndJoin(&line.vertices, joinedN);
+        drapeSegment(points[pointN], points[pointN + 1], &facing, &tree, &line.vertices);
         // the line only grows: once past the room, it stops here rather than fill the memory
         int growthN = static_cast<int>(line.vertices.size()) - static_cast<int>(points.size());
         if (growthN > 0 && checkVertexRoom(__func__, growthN) < 0)
@@ -427,7 +601,7 @@ int ModelLoader::processTag_line2mesh() {
     for (Vertex* pPoint : points)
         delete pPoint;
     pMB->vertices.resize(firstN);
-    appendCopies(pMB, &pMB->vertices, nullptr, &line.vertices, nullptr);
+    appendRecords(pMB, &line.vertices, &line.triangles);
     return 1;
 }
 
@@ -441,10 +615,12 @@ int ModelLoader::processTag_points2mesh() {
     selectTargets(&targets, pMB, currentTag);
     if (enterFrame(&targets) < 0)
         return logTagError(__func__, "placement cannot be inverted (a scale of 0?)");
-    TargetPolygons polygons = facingTargetPolygons(targets);
-    TargetTree tree(polygons);
+    FacingTargets facing;
+    gatherFacingTargets(&facing, targets);
+    facing.buildPolygonsOnVerticesFrom(pMB->pCurGroup->firstVertexN);
+    TargetTree tree(facing.boxes);
     for (size_t vertexN = std::max(pMB->pCurGroup->firstVertexN, 0); vertexN < pMB->vertices.size(); vertexN++)
-        if (!dropOntoTargets(pMB->vertices[vertexN], polygons, &tree))
+        if (!dropOntoTargets(pMB->vertices[vertexN], &facing, &tree))
             logMessage("ERROR in ModelLoader::processTag_points2mesh: point out of range, tag %s\n   file: %s\n",
                        currentTag.c_str(), fullPath.c_str());
     // The points, in frame coordinates, go to model space like the current group they are.

@@ -164,6 +164,8 @@ ModelLoader::ModelLoader(std::vector<SceneSubj*>* pSubjs, std::vector<DrawJob*>*
     }
     this->pModelBuilder->useSubjN(subjN);
     this->pRootModelBuilder = (pRootModelBuilder != nullptr) ? pRootModelBuilder : this->pModelBuilder;
+    if (ownModelBuilder)
+        this->pModelBuilder->verticesElsewhereN = this->pRootModelBuilder->handedOverVerticesN;
     groupsOpenAtStart = openGroupsN(this->pModelBuilder);
 }
 
@@ -172,6 +174,8 @@ ModelLoader::~ModelLoader() {
     // The draw jobs are built of the whole file: what goes wrong there is no one tag's fault.
     tagStartN = -1;
     if (ownModelBuilder) {
+        pRootModelBuilder->handedOverVerticesN =
+            pModelBuilder->verticesElsewhereN + static_cast<int64_t>(pModelBuilder->vertices.size());
         pModelBuilder->buildDrawJobs(pSubjs, pDrawJobs, pBuffersIds);
         delete pModelBuilder;
     }

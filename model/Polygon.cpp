@@ -165,6 +165,7 @@ Polygon::~Polygon() {
 
 int Polygon::clearAll() {
     deleteRecords(&vertices);
+    deleteRecords(&spareCorners);
     deleteRecords(&edges);
     deleteRecords(&triangles);
     numEdges = 0;
@@ -173,8 +174,46 @@ int Polygon::clearAll() {
     return 1;
 }
 
+int Polygon::clearCorners() {
+    spareCorners.insert(spareCorners.end(), vertices.begin(), vertices.end());
+    vertices.clear();
+    deleteRecords(&triangles);
+    numEdges = 0;
+    for (int i = 0; i < 3; i++)
+        normal[i] = 0;
+    return 1;
+}
+
+Vertex* Polygon::newCorner() {
+    if (spareCorners.empty())
+        return new Vertex();
+    Vertex* pCorner = spareCorners.back();
+    spareCorners.pop_back();
+    return pCorner;
+}
+
 int Polygon::addVertexCopy(const Vertex* pVertex) {
-    vertices.push_back(new Vertex(*pVertex));
+    Vertex* pCorner = newCorner();
+    *pCorner = *pVertex;
+    vertices.push_back(pCorner);
+    return 1;
+}
+
+int Polygon::setCornerCopies(const Vertex* const* pCorners, int n) {
+    clearCorners();
+    for (int cornerN = 0; cornerN < n; cornerN++)
+        addVertexCopy(pCorners[cornerN]);
+    return 1;
+}
+
+int Polygon::setCornerPositions(const float* const* positions, int n) {
+    clearCorners();
+    for (int cornerN = 0; cornerN < n; cornerN++) {
+        Vertex* pCorner = newCorner();
+        *pCorner = Vertex();
+        std::copy(positions[cornerN], positions[cornerN] + 3, pCorner->aPos);
+        vertices.push_back(pCorner);
+    }
     return 1;
 }
 
@@ -191,27 +230,47 @@ int Polygon::setRectangle(float w, float h) {
     return 1;
 }
 
-// Rebuilds the edges from 0 to edgesN - 1 and the bounding box of the corners (nothing overlaps the box of
-// a polygon without corners).
+// Rebuilds the edges from 0 to edgesN - 1, in the edge records the polygon has where it has them, and the
+// bounding box of the corners (nothing overlaps the box of a polygon without corners).
 static void buildEdgesAndBox(Polygon* pPolygon, int edgesN) {
-    for (LineXY* pEdge : pPolygon->edges)
-        delete pEdge;
-    pPolygon->edges.clear();
+    std::vector<LineXY*>& edges = pPolygon->edges;
+    while (static_cast<int>(edges.size()) > edgesN) {
+        delete edges.back();
+        edges.pop_back();
+    }
+    while (static_cast<int>(edges.size()) < edgesN)
+        edges.push_back(new LineXY());
     pPolygon->numEdges = edgesN;
-    for (int edgeN = 0; edgeN < edgesN; edgeN++) {
-        LineXY* pEdge = new LineXY();
-        pEdge->buildEdge(pPolygon->vertices, edgeN);
-        pPolygon->edges.push_back(pEdge);
-    }
-    for (int axisN = 0; axisN < 3; axisN++) {
-        pPolygon->bbMin[axisN] = 1000000;
-        pPolygon->bbMax[axisN] = -1000000;
-    }
+    for (int edgeN = 0; edgeN < edgesN; edgeN++)
+        edges[edgeN]->buildEdge(pPolygon->vertices, edgeN);
+    startBox(pPolygon->bbMin, pPolygon->bbMax);
     for (const Vertex* pVertex : pPolygon->vertices)
-        for (int axisN = 0; axisN < 3; axisN++) {
-            pPolygon->bbMin[axisN] = std::min(pPolygon->bbMin[axisN], pVertex->aPos[axisN]);
-            pPolygon->bbMax[axisN] = std::max(pPolygon->bbMax[axisN], pVertex->aPos[axisN]);
-        }
+        widenBox(pPolygon->bbMin, pPolygon->bbMax, pVertex->aPos);
+}
+
+int normalOfCorners(float* normal, const float* c0, const float* c1, const float* c2) {
+    for (int i = 0; i < 3; i++)
+        normal[i] = 0;
+    float e1[3] = {c1[0] - c0[0], c1[1] - c0[1], c1[2] - c0[2]};
+    float e2[3] = {c2[0] - c0[0], c2[1] - c0[1], c2[2] - c0[2]};
+    float cross[3];
+    crossProduct3(cross, e1, e2);
+    // Corners on one line or repeated give no direction: the normal stays 0 rather than a division by zero.
+    return normalizeInto(normal, cross) > 0 ? 1 : -1;
+}
+
+void startBox(float* bbMin, float* bbMax) {
+    for (int axisN = 0; axisN < 3; axisN++) {
+        bbMin[axisN] = 1000000;
+        bbMax[axisN] = -1000000;
+    }
+}
+
+void widenBox(float* bbMin, float* bbMax, const float* point) {
+    for (int axisN = 0; axisN < 3; axisN++) {
+        bbMin[axisN] = std::min(bbMin[axisN], point[axisN]);
+        bbMax[axisN] = std::max(bbMax[axisN], point[axisN]);
+    }
 }
 
 int Polygon::finalizePolygon() {
@@ -220,15 +279,7 @@ int Polygon::finalizePolygon() {
         normal[i] = 0;
     if (vertices.size() < 3)
         return -1;
-    const float* c0 = vertices[0]->aPos;
-    const float* c1 = vertices[1]->aPos;
-    const float* c2 = vertices[2]->aPos;
-    float e1[3] = {c1[0] - c0[0], c1[1] - c0[1], c1[2] - c0[2]};
-    float e2[3] = {c2[0] - c0[0], c2[1] - c0[1], c2[2] - c0[2]};
-    float cross[3];
-    crossProduct3(cross, e1, e2);
-    // Corners on one line or repeated give no direction: the normal stays 0 rather than a division by zero.
-    return normalizeInto(normal, cross) > 0 ? 1 : -1;
+    return normalOfCorners(normal, vertices[0]->aPos, vertices[1]->aPos, vertices[2]->aPos);
 }
 
 int Polygon::finalizeLine() {
@@ -264,7 +315,7 @@ bool Polygon::isPointInside(float x, float y) const {
 // ---- Polygon: corners made from other polygons ----
 
 int Polygon::addVertexBetween(float x, float y, const Vertex* pA, const Vertex* pB) {
-    Vertex* pVertex = new Vertex();
+    Vertex* pVertex = newCorner();
     interpolateBetween(pVertex, x, y, pA, pB);
     vertices.push_back(pVertex);
     return 1;

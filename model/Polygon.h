@@ -31,6 +31,15 @@ public:
     int buildEdge(const std::vector<Vertex*>& corners, int edgeN);
 };
 
+// Writes the unit normal of the plane through the three points (counter-clockwise seen from its front).
+// 1 done, -1 when they give no direction (on one line, repeated or not finite): the normal is then 0.
+int normalOfCorners(float* normal, const float* c0, const float* c1, const float* c2);
+// Makes a box (x, y, z each) that holds nothing yet: minimum 1000000, maximum -1000000, as a polygon's box
+// starts, so that a box widened here over a polygon's corners is the box of that polygon.
+void startBox(float* bbMin, float* bbMax);
+// Widens the box to hold the point (x, y, z).
+void widenBox(float* bbMin, float* bbMax, const float* point);
+
 // NOTE: a polygon owns its corners, edges and triangles; every corner added is a full copy.
 class Polygon {
 public:
@@ -39,6 +48,7 @@ public:
     std::vector<Triangle*> triangles;  // the fan buildTriangles makes; indices into vertices
     float normal[3] = {0, 0, 0};       // unit normal from the first three corners; 0 when they have none
     int numEdges = 0;                  // the corner count for a closed polygon, one less for a line
+    std::vector<Vertex*> spareCorners;  // records of corners taken off by clearCorners, for the next ones
     float bbMin[3] = {0, 0, 0};        // bounding box of the corners
     float bbMax[3] = {0, 0, 0};
 
@@ -49,8 +59,18 @@ public:
 
     // Deletes every corner, edge and triangle. Returns 1.
     int clearAll();
+    // Takes every corner off, keeping their records for the corners added next (a polygon filled again and
+    // again allocates nothing once it has held as many); no edges until it is closed again, no triangles,
+    // no normal. Returns 1.
+    int clearCorners();
     // Appends a full copy of the vertex. Returns 1.
     int addVertexCopy(const Vertex* pVertex);
+    // Makes the corners full copies of the n vertices, in order, in the records of the corners it had
+    // (clearCorners). Returns 1.
+    int setCornerCopies(const Vertex* const* pCorners, int n);
+    // Makes the corners n points at the positions (x, y, z each) and nothing else: a polygon for the tests of
+    // where points and lines meet it, whose answers go by the corners' positions alone. Returns 1.
+    int setCornerPositions(const float* const* positions, int n);
     // Makes the polygon a w x h rectangle centred on the origin, facing +Z: corners top-left, bottom-left,
     // bottom-right, top-right. Returns 1.
     int setRectangle(float w, float h);
@@ -78,6 +98,8 @@ public:
     // same way), all carrying B's attributes; the same point may be collected twice. Returns the number
     // of corners appended (0 when the boxes miss each other or B faces away).
     int xyIntersection(const Polygon* pA, const Polygon* pB);
+    // A record for a new corner: a spare one when there is one. Its contents are the caller's to set.
+    Vertex* newCorner();
     // Orders the corners clockwise around their centre (seen from +Z), the key of each in aTangent[0],
     // removes corners with the key of their neighbour (the same point collected twice), and makes the fan of
     // counter-clockwise triangles (0, j, j - 1). 1 done, 0 when fewer than three corners remain (no triangle).

@@ -2,6 +2,8 @@
 // with inner sides), "clone" and "/clone" (whose copy then gets the "do" processing of DoTag.cpp) and
 // "a2group" (texture coordinates over a selection).
 // The faces come from the builder (builder/BoxFaces.cpp and its neighbours); placement is model/GroupTransform.h.
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,13 @@ static void selectGroup(GroupTransform* pGT, ModelBuilder* pMB, Group* pGroup) {
     pGT->setDefaults();
     pGT->pGroup = pGroup;
     pGT->flagSelection(&pMB->vertices, &pMB->triangles);
+}
+
+// The vertices the group holds, from its first on (the whole list when there is no group).
+static int64_t groupVerticesN(const ModelBuilder* pMB, const Group* pGroup) {
+    int64_t verticesN = static_cast<int64_t>(pMB->vertices.size());
+    int64_t firstN = pGroup != nullptr ? std::min<int64_t>(std::max(pGroup->firstVertexN, 0), verticesN) : 0;
+    return verticesN - firstN;
 }
 
 // Turns the current group inside out: its triangles face the other way and its normals are negated.
@@ -169,14 +178,19 @@ int ModelLoader::processTag_clone() {
     ModelBuilder* pMB = pModelBuilder;
     bool opening = tagName == "clone";
     if (opening) {
+        // The copy is the whole group, every vertex from its first on: a model without room for them is
+        // told so before any walk over a group that may fill it.
+        bool hasRoom = pMB->checkRoomForCopies(groupVerticesN(pMB, pMB->pLastClosedGroup));
         GroupTransform gt;
-        selectGroup(&gt, pMB, pMB->pLastClosedGroup);
+        if (hasRoom)
+            selectGroup(&gt, pMB, pMB->pLastClosedGroup);
         pMB->lockGroup();
         std::string marks = getStringValue("mark", currentTag);
         if (!marks.empty())
             addMarks(pMB->pCurGroup->marks, marks);
-        appendCopies(pMB, &pMB->vertices, &pMB->triangles, &pMB->vertices, &pMB->triangles, gt.fromVertexN,
-                     gt.fromTriangleN);
+        if (hasRoom)
+            appendCopies(pMB, &pMB->vertices, &pMB->triangles, &pMB->vertices, &pMB->triangles, gt.fromVertexN,
+                         gt.fromTriangleN);
     } else if (!fileGroupOpen()) {
         return logTagError(__func__, "no clone open in this file");
     }

@@ -12,15 +12,14 @@
 // Boxes gathered under one parent: fewer makes the tree deeper, more makes each visit try more boxes.
 static const int childrenPerNode = 8;
 
-static bool hasFiniteBox(const Polygon& q) {
+static bool hasFiniteBox(const TargetBox& q) {
     return std::isfinite(q.bbMin[0]) && std::isfinite(q.bbMin[1]) && std::isfinite(q.bbMax[0]) &&
            std::isfinite(q.bbMax[1]);
 }
 
-TargetTree::TargetTree(const std::vector<std::unique_ptr<Polygon>>& targets)
-    : targetsN(static_cast<int>(targets.size())) {
+TargetTree::TargetTree(const std::vector<TargetBox>& targets) : targetsN(static_cast<int>(targets.size())) {
     for (int targetN = 0; targetN < targetsN; targetN++) {
-        const Polygon& q = *targets[targetN];
+        const TargetBox& q = targets[targetN];
         if (!hasFiniteBox(q)) {
             wide.push_back(targetN);
             continue;

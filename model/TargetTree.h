@@ -1,19 +1,22 @@
-// TargetTree: the target polygons of a projection in a tree of their XY boxes, so that a point or a
+// TargetTree: the targets of a projection in a tree of their XY boxes, so that a point or a
 // segment is tried only against the targets whose boxes it reaches. Without it every point of
 // "points2mesh" and every segment of "line2mesh" tried every target: points times targets.
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <utility>
 #include <vector>
 
-#include "model/Polygon.h"
+// A target's box in the XY plane of the projection frame.
+struct TargetBox {
+    float bbMin[2] = {0, 0};
+    float bbMax[2] = {0, 0};
+};
 
 class TargetTree {
 public:
-    // Packs the boxes of the targets (indices into the list, which must outlive the tree).
-    explicit TargetTree(const std::vector<std::unique_ptr<Polygon>>& targets);
+    // Packs the boxes of the targets; a target's index is its place in the list.
+    explicit TargetTree(const std::vector<TargetBox>& targets);
     // The indices of the targets whose boxes overlap the box (edges included), ascending: the targets'
     // own order. Targets of no finite box are always among them; a box that is not one (NaN, or its ends
     // the wrong way round) gets every target. NOTE: the list is valid until the next query.

@@ -7,24 +7,22 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <random>
 #include <vector>
 
 namespace {
 
-// A target polygon of the given box (only the box takes part in the tree).
-std::unique_ptr<Polygon> targetOfBox(float minX, float minY, float maxX, float maxY) {
-    std::unique_ptr<Polygon> pQ(new Polygon());
-    pQ->bbMin[0] = minX;
-    pQ->bbMin[1] = minY;
-    pQ->bbMax[0] = maxX;
-    pQ->bbMax[1] = maxY;
-    return pQ;
+TargetBox targetOfBox(float minX, float minY, float maxX, float maxY) {
+    TargetBox q;
+    q.bbMin[0] = minX;
+    q.bbMin[1] = minY;
+    q.bbMax[0] = maxX;
+    q.bbMax[1] = maxY;
+    return q;
 }
 
 // Appends count squares of the given side in rows of perRow, a step apart along X and Y.
-void appendSquares(std::vector<std::unique_ptr<Polygon>>* pTargets, int count, int perRow, const float* step,
+void appendSquares(std::vector<TargetBox>* pTargets, int count, int perRow, const float* step,
                    float side) {
     for (int squareN = 0; squareN < count; squareN++) {
         float x = static_cast<float>(squareN % perRow) * step[0];
@@ -37,16 +35,16 @@ bool targetNumberIsEven(int targetN) {
     return targetN % 2 == 0;
 }
 
-bool overlaps(const Polygon& q, const float* box) {
+bool overlaps(const TargetBox& q, const float* box) {
     return !(box[2] < q.bbMin[0] || box[0] > q.bbMax[0] || box[3] < q.bbMin[1] || box[1] > q.bbMax[1]);
 }
 
 // Targets of every kind: small ones scattered, long thin and large ones, a crowd in one spot, a stack of
 // one box, one over the whole extent, one of no finite box (its index in notFiniteN) and a single point.
-std::vector<std::unique_ptr<Polygon>> mixedTargets(std::mt19937& random, int* pNotFiniteN) {
+std::vector<TargetBox> mixedTargets(std::mt19937& random, int* pNotFiniteN) {
     std::uniform_real_distribution<float> place(-50, 50);
     std::uniform_real_distribution<float> size(0, 4);
-    std::vector<std::unique_ptr<Polygon>> targets;
+    std::vector<TargetBox> targets;
     for (int targetN = 0; targetN < 2000; targetN++) {
         float x = place(random);
         float y = place(random);
@@ -95,11 +93,11 @@ std::vector<std::vector<float>> mixedQueries(std::mt19937& random) {
 }
 
 // The targets that candidatesIn must give for the box, found by trying each.
-std::vector<int> overlappingTargets(const std::vector<std::unique_ptr<Polygon>>& targets, int notFiniteN,
+std::vector<int> overlappingTargets(const std::vector<TargetBox>& targets, int notFiniteN,
                                     const float* box) {
     std::vector<int> expected;
     for (int targetN = 0; targetN < static_cast<int>(targets.size()); targetN++)
-        if (targetN == notFiniteN || std::isnan(box[0]) || overlaps(*targets[targetN], box))
+        if (targetN == notFiniteN || std::isnan(box[0]) || overlaps(targets[targetN], box))
             expected.push_back(targetN);
     return expected;
 }
@@ -109,7 +107,7 @@ std::vector<int> overlappingTargets(const std::vector<std::unique_ptr<Polygon>>&
 TEST(TargetTree, theCandidatesAreTheOverlappingTargetsInOrder) {
     std::mt19937 random(7);
     int notFiniteN = 0;
-    std::vector<std::unique_ptr<Polygon>> targets = mixedTargets(random, &notFiniteN);
+    std::vector<TargetBox> targets = mixedTargets(random, &notFiniteN);
     TargetTree tree(targets);
     for (const std::vector<float>& box : mixedQueries(random)) {
         SCOPED_TRACE(testing::Message() << "query " << box[0] << ", " << box[1] << " to " << box[2] << ", " << box[3]);
@@ -123,7 +121,7 @@ TEST(TargetTree, theCandidatesAreTheOverlappingTargetsInOrder) {
 TEST(TargetTree, theFirstAcceptingTargetIsTheFirstCandidateTaken) {
     std::mt19937 random(11);
     int notFiniteN = 0;
-    std::vector<std::unique_ptr<Polygon>> targets = mixedTargets(random, &notFiniteN);
+    std::vector<TargetBox> targets = mixedTargets(random, &notFiniteN);
     TargetTree tree(targets);
     struct Test {
         const char* name;
@@ -159,7 +157,7 @@ TEST(TargetTree, theFirstAcceptingTargetIsTheFirstCandidateTaken) {
 // Thousands of copies of one target stacked on one another, as cloned triangles: a point over them is
 // offered the first copy, and taking it ends the search.
 TEST(TargetTree, aPointOverStackedTargetsIsOfferedTheFirstOnly) {
-    std::vector<std::unique_ptr<Polygon>> targets;
+    std::vector<TargetBox> targets;
     for (int copyN = 0; copyN < 4000; copyN++)
         targets.push_back(targetOfBox(0, 0, 1, 1));
     TargetTree tree(targets);
@@ -172,7 +170,7 @@ TEST(TargetTree, aPointOverStackedTargetsIsOfferedTheFirstOnly) {
 // Long strips each across the whole extent, one per row: a point is handed the strips of its part of the
 // extent, not every strip.
 TEST(TargetTree, aPointIsHandedOnlyTheLongTargetsNearIt) {
-    std::vector<std::unique_ptr<Polygon>> targets;
+    std::vector<TargetBox> targets;
     for (int rowN = 0; rowN < 1000; rowN++)
         targets.push_back(targetOfBox(0, rowN * 0.1f, 100, rowN * 0.1f + 0.05f));
     const float step[2] = {1.25f, 2};
@@ -186,7 +184,7 @@ TEST(TargetTree, aPointIsHandedOnlyTheLongTargetsNearIt) {
 // Thousands of small targets crowded in a spot of a wide extent, as the triangles of a wheel seen edge on:
 // a point among them is handed those of its part of the spot, not the whole crowd.
 TEST(TargetTree, aPointInACrowdIsHandedOnlyTheTargetsNearIt) {
-    std::vector<std::unique_ptr<Polygon>> targets;
+    std::vector<TargetBox> targets;
     targets.push_back(targetOfBox(-100, -100, -99, -99));
     targets.push_back(targetOfBox(99, 99, 100, 100));
     const float step[2] = {0.001f, 0.001f};
@@ -198,7 +196,7 @@ TEST(TargetTree, aPointInACrowdIsHandedOnlyTheTargetsNearIt) {
 }
 
 TEST(TargetTree, noTargetsGiveNoCandidates) {
-    std::vector<std::unique_ptr<Polygon>> targets;
+    std::vector<TargetBox> targets;
     TargetTree tree(targets);
     EXPECT_TRUE(tree.candidatesIn(0, 0, 1, 1).empty());
     EXPECT_EQ(tree.firstAcceptingAt(0, 0, [](int) { return true; }), -1);
