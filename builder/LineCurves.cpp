@@ -4,6 +4,7 @@
 #include "builder/ModelBuilder.h"
 
 #include <cmath>
+#include <vector>
 
 #include "app/Diagnostics.h"
 #include "app/Math3D.h"
@@ -136,8 +137,17 @@ int ModelBuilder::processCurves(int firstN) {
                    verticesN);
         return -1;
     }
-    // Walking down, the points each corner inserts lie at or after it and are never visited.
+    // Walking down, the points each corner inserts lie at or after it and are never visited. A corner reads
+    // and changes the two points after it at most, so the points past those are done: they wait in a list
+    // of their own (still taking their room), and what a corner inserts moves a few points, not the rest of
+    // a long line.
+    std::vector<Vertex*> doneLastFirst;
     for (int pointN = verticesN - 1; pointN >= firstN; pointN--) {
+        while (static_cast<int>(vertices.size()) > pointN + 3) {
+            doneLastFirst.push_back(vertices.back());
+            vertices.pop_back();
+            verticesElsewhereN++;
+        }
         float r = vertices[pointN]->curveR;
         if (r > 0)
             roundCorner(this, pointN, firstN);
@@ -146,6 +156,8 @@ int ModelBuilder::processCurves(int firstN) {
         else if (r == -2)
             curveCorner(this, pointN, firstN);
     }
+    vertices.insert(vertices.end(), doneLastFirst.rbegin(), doneLastFirst.rend());
+    verticesElsewhereN -= static_cast<int64_t>(doneLastFirst.size());
     return 1;
 }
 
