@@ -6,6 +6,21 @@
 #include <cstddef>
 #include <vector>
 
+// Vertex and triangle records come from pools of large blocks (MeshRecords.cpp): a model of a million
+// vertices is a million records, and allocating each on its own cost a fifth of a heavy load and spread
+// them over the memory. Under AddressSanitizer each record is allocated on its own, so that it watches
+// every one.
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTROVA_RECORD_POOLS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTROVA_RECORD_POOLS 0
+#endif
+#endif
+#ifndef KESTROVA_RECORD_POOLS
+#define KESTROVA_RECORD_POOLS 1
+#endif
+
 // One point of the mesh: what a draw job packs, plus the scratch state of the builder's operations.
 class Vertex {
 public:
@@ -24,6 +39,11 @@ public:
     int equalNormalsN = 0;        // set by the normal calculation
     float maxTriangleArea = 0;    // set by the normal calculation
     float curveR = 0;             // line points: corner radius when > 0, -1 "passThrough", -2 "curve"
+
+#if KESTROVA_RECORD_POOLS
+    static void* operator new(size_t size);
+    static void operator delete(void* pRecord, size_t size);
+#endif
 };
 
 // Three vertex indices into the list the vertices came from; the front face is counter-clockwise.
@@ -37,6 +57,11 @@ public:
     float normal[3] = {0, 0, 0};  // face normal, set by the normal calculation
     int equalNormalsN = 0;        // corner pairs whose vertex normals are equal (0 to 3)
     float area = 0;
+
+#if KESTROVA_RECORD_POOLS
+    static void* operator new(size_t size);
+    static void operator delete(void* pRecord, size_t size);
+#endif
 };
 
 // What was made while this group was current: everything from its first indices to the ends of the
@@ -60,8 +85,9 @@ void deleteRecords(std::vector<Record*>* pList) {
 constexpr size_t prefetchAheadN = 16;
 
 // Asks for the cache lines of bytes fromByte to toByte of the record prefetchAheadN places after n in the
-// list. The records were allocated one by one and may lie anywhere in memory, where the processor cannot
-// guess them: a walk over a large list that waits for each record in turn is bound by memory latency.
+// list. The records may lie anywhere in memory (freed records are handed out again in any order), where the
+// processor cannot guess them: a walk over a large list that waits for each record in turn is bound by
+// memory latency.
 template <typename Record>
 void prefetchAhead(const std::vector<Record*>& list, size_t n, size_t fromByte = 0, size_t toByte = sizeof(Record)) {
     if (n + prefetchAheadN >= list.size())

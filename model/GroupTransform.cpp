@@ -217,19 +217,34 @@ static int reachableFrom(const Group* pGroup, int groupFirstN, int count) {
 int VertexSelection::prepare(const GroupTransform& record, int verticesN) {
     gt = record;
     firstN = reachableFrom(gt.pGroup, gt.pGroup != nullptr ? gt.pGroup->firstVertexN : 0, verticesN);
+    walkFromN = GroupTransform::walkWholeLists ? 0 : firstN;
     byMark = gt.markedAs[0] != 0;
-    testedAny = false;
+    markTest = MarkTest();
     byBox = anyDiffers(gt.xyzMin, -farAway) || anyDiffers(gt.xyzMax, farAway);
     byDistance = distanceRangeSet(&gt, 0) || distanceRangeSet(&gt, 1) || distanceRangeSet(&gt, 2);
     return 1;
 }
 
-bool VertexSelection::carriesMark(const char* marks) {
-    // The whole fields are compared: equal fields hold equal texts, and it spares measuring the text.
-    if (!testedAny || std::memcmp(marks, testedMarks, marksSize) != 0) {
-        std::memcpy(testedMarks, marks, marksSize);
+int TriangleSelection::prepare(const GroupTransform& record, int trianglesN) {
+    const Group* pGroup = record.pGroup;
+    firstN = reachableFrom(pGroup, pGroup != nullptr ? pGroup->firstTriangleN : 0, trianglesN);
+    walkFromN = GroupTransform::walkWholeLists ? 0 : firstN;
+    std::memcpy(markedAs, record.markedAs, sizeof(markedAs));
+    markTest = MarkTest();
+    return 1;
+}
+
+bool MarkTest::carries(const char* marks, const char* markTag) {
+    if (markTag[0] == 0)
+        return true;
+    // The same text is the same bytes up to its end: a field that matches the text tested last through its
+    // terminator holds that text, whatever follows.
+    size_t comparedN = std::min(testedLength + 1, static_cast<size_t>(marksSize));
+    if (!testedAny || std::memcmp(marks, testedMarks, comparedN) != 0) {
+        testedLength = strnlen(marks, marksSize);
+        std::memcpy(testedMarks, marks, std::min(testedLength + 1, static_cast<size_t>(marksSize)));
         testedAny = true;
-        testedCarries = !lacksMark(marks, gt.markedAs);
+        testedCarries = !lacksMark(marks, markTag);
     }
     return testedCarries;
 }
@@ -244,7 +259,7 @@ int GroupTransform::flagSelection(std::vector<Vertex*>* pVertices, std::vector<T
     int verticesN = static_cast<int>(pVertices->size());
     VertexSelection selection;
     selection.prepare(*this, verticesN);
-    fromVertexN = walkWholeLists ? 0 : selection.firstN;
+    fromVertexN = selection.walkFromN;
     for (int vertexN = fromVertexN; vertexN < verticesN; vertexN++) {
         Vertex* pVertex = (*pVertices)[vertexN];
         pVertex->flag = selection.selects(pVertex, vertexN) ? 0 : -1;
@@ -252,12 +267,12 @@ int GroupTransform::flagSelection(std::vector<Vertex*>* pVertices, std::vector<T
     if (pTriangles == nullptr)
         return 1;
     int trianglesN = static_cast<int>(pTriangles->size());
-    int groupFirstTriangleN = reachableFrom(pGroup, pGroup != nullptr ? pGroup->firstTriangleN : 0, trianglesN);
-    fromTriangleN = walkWholeLists ? 0 : groupFirstTriangleN;
+    TriangleSelection triangleSelection;
+    triangleSelection.prepare(*this, trianglesN);
+    fromTriangleN = triangleSelection.walkFromN;
     for (int triangleN = fromTriangleN; triangleN < trianglesN; triangleN++) {
         Triangle* pTriangle = (*pTriangles)[triangleN];
-        bool left = triangleN < groupFirstTriangleN || lacksMark(pTriangle->marks, markedAs);
-        pTriangle->flag = left ? -1 : 0;
+        pTriangle->flag = triangleSelection.selects(pTriangle, triangleN) ? 0 : -1;
     }
     return 1;
 }

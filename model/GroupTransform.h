@@ -69,6 +69,20 @@ public:
     float gradedFactor(const Vertex* pVertex, float power);
 };
 
+// Whether marks texts carry a mark tag, remembering the text tested last: neighbouring records mostly carry
+// the same marks, and comparing them costs less than searching them.
+class MarkTest {
+public:
+    char testedMarks[128] = "";
+    size_t testedLength = 0;
+    bool testedAny = false;
+    bool testedCarries = false;
+
+    // true when the marks text carries the mark tag (an empty tag is carried by everything). The tag must be
+    // the same at every call.
+    bool carries(const char* marks, const char* markTag);
+};
+
 // A record's vertex tests worked out once, so that a walk can test vertices one at a time against several
 // selections (the "mark" tags of a run): selects() gives the flag flagSelection would set.
 // It keeps a copy of the record and the first index of its group, so it outlives both.
@@ -76,14 +90,11 @@ class VertexSelection {
 public:
     GroupTransform gt;          // the record whose tests these are
     int firstN = 0;             // the first vertex the record's group reaches
+    int walkFromN = 0;          // where flagSelection's walk begins (0 with walkWholeLists, else firstN)
     bool byMark = false;        // markedAs is set
     bool byBox = false;         // the box test is active
     bool byDistance = false;    // the axis-distance test is active
-    // The marks field tested last for markedAs, and its answer: neighbouring vertices mostly carry the
-    // same marks, and comparing them costs less than searching them.
-    char testedMarks[128] = "";
-    bool testedAny = false;
-    bool testedCarries = false;
+    MarkTest markTest;          // for markedAs
 
     // Works out the tests of the record for a vertex list of that size. Returns 1.
     int prepare(const GroupTransform& record, int verticesN);
@@ -95,7 +106,23 @@ public:
     // true when the vertex's position passes the box and distance tests that are active.
     bool passesPlaceTests(const Vertex* pVertex) const;
     // true when the marks text carries markedAs.
-    bool carriesMark(const char* marks);
+    bool carriesMark(const char* marks) { return markTest.carries(marks, gt.markedAs); }
+};
+
+// A record's triangle tests worked out once: by group and mark only, the flag flagSelection would set.
+class TriangleSelection {
+public:
+    int firstN = 0;             // the first triangle the record's group reaches
+    int walkFromN = 0;          // where flagSelection's walk begins (0 with walkWholeLists, else firstN)
+    char markedAs[32] = "";
+    MarkTest markTest;
+
+    // Works out the tests of the record for a triangle list of that size. Returns 1.
+    int prepare(const GroupTransform& record, int trianglesN);
+    // true when the triangle at that position is selected.
+    bool selects(const Triangle* pTriangle, int triangleN) {
+        return triangleN >= firstN && markTest.carries(pTriangle->marks, markedAs);
+    }
 };
 
 // Reads a tag's placement attributes into a record that holds the defaults; "scaleTo" and "sizeD" select

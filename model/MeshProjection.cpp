@@ -5,7 +5,7 @@
 // -Z, clipped in XY by model/Polygon.h, and the results carried back with the matrix.
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -37,21 +37,44 @@ struct OwnedMesh {
     }
 };
 
-// What a projection projects onto: the builder's selected triangles whose corners are all selected (one with
-// a corner left out is no target, as a copy of the selection would leave it out), the tag's placement, the
-// matrices of its frame and where the selected vertices lie in it. Only the triangles that get past the
-// cheap tests on these positions get copies of their corners, carried into the frame.
+// A target triangle: the indices of its corners in the builder's vertex list.
+struct TargetTriangle {
+    int idx[3];
+};
+
+// What a projection's selection took: the selected vertices from the selection's first on, and the builder's
+// selected triangles whose corners are all selected (one with a corner left out is no target, as a copy of
+// the selection would leave it out). The walks over the targets read these compact lists, not the records
+// spread over the memory, and the loader keeps them for the projection tags that follow while the model
+// does not change: a run of decals over one selection gathers it once.
+// NOTE: a tag that takes a kept selection sets no flags: the records keep those of the last selection made.
+struct TargetSelection {
+    GroupTransform gt;                       // the record it was made with: what it selected by
+    bool wholeLists = false;                 // GroupTransform::walkWholeLists when it was made
+    size_t verticesN = 0;                    // the sizes of the builder's lists then
+    size_t trianglesN = 0;
+    int fromVertexN = 0;                     // where the selection began
+    std::vector<unsigned char> selected;     // 1 for the vertex fromVertexN + i when it is selected
+    int selectedVerticesN = 0;
+    std::vector<TargetTriangle> triangles;   // the builder's, in list order
+};
+
+// Selections the loader keeps at most: a run of decals alternates between a few. Each holds a byte a vertex
+// and three indices a target.
+static const size_t keptSelectionsN = 4;
+
+// What a projection projects onto: its selection, the tag's placement, the matrices of its frame and where
+// the selected vertices lie in it. Only the triangles that get past the cheap tests on these positions get
+// copies of their corners, carried into the frame.
 struct ProjectionTargets {
     GroupTransform gt;
     float toModel[16];                                // the placement: frame to model space
     float toFrame[16];                                // its inverse
     const std::vector<Vertex*>* pVertices = nullptr;  // the builder's, not owned
-    std::vector<const Triangle*> triangles;           // the builder's, in list order
-    int selectedVerticesN = 0;
-    // 1 for the vertex gt.fromVertexN + i when it is selected: the walks over the triangles' corners read
-    // these bytes, not the vertices' records spread over the memory.
-    std::vector<unsigned char> selected;
-    std::vector<float> framePositions;  // x, y, z in the frame of the vertex gt.fromVertexN + i, when selected
+    std::shared_ptr<const TargetSelection> pSelection;
+    // x, y, z in the frame of the vertex fromVertexN + i, when selected: the loader's buffer, so that the
+    // memory of one tag's positions serves the next.
+    std::vector<float>* pFramePositions = nullptr;
 };
 
 // The target triangles that face the viewer of the frame (+Z), from the last to the first, which a line or
@@ -61,7 +84,7 @@ struct ProjectionTargets {
 // triangles then copies the records of those its points come from, not of every one it crosses.
 struct FacingTargets {
     const ProjectionTargets* pTargets = nullptr;
-    std::vector<const Triangle*> triangles;
+    std::vector<TargetTriangle> triangles;
     std::vector<TargetBox> boxes;
     std::vector<std::unique_ptr<Polygon>> polygons;  // null until built
     Polygon shape;                                   // the last target's shape
@@ -86,34 +109,91 @@ static void setFlags(OwnedMesh* pMesh, int flag) {
 }
 
 // Returns true when the vertex is in the selection's range and selected.
-static bool isSelectedVertex(const ProjectionTargets& targets, int vertexN) {
-    int n = vertexN - targets.gt.fromVertexN;
-    return n >= 0 && n < static_cast<int>(targets.selected.size()) && targets.selected[n] != 0;
+static bool isSelectedVertex(const TargetSelection& selection, int vertexN) {
+    int n = vertexN - selection.fromVertexN;
+    return n >= 0 && n < static_cast<int>(selection.selected.size()) && selection.selected[n] != 0;
+}
+
+// Selects with the record, as flagSelection does (the records' flags are set alike), and gathers what the
+// selection took in the same walks, into the selection's lists (whose memory a recycled one keeps).
+static void makeSelection(TargetSelection* pSelection, const GroupTransform& record, ModelBuilder* pMB) {
+    TargetSelection& selection = *pSelection;
+    selection.gt = record;
+    selection.wholeLists = GroupTransform::walkWholeLists;
+    selection.verticesN = pMB->vertices.size();
+    selection.trianglesN = pMB->triangles.size();
+    int verticesN = static_cast<int>(selection.verticesN);
+    VertexSelection vertexTests;
+    vertexTests.prepare(record, verticesN);
+    int firstN = selection.fromVertexN = selection.gt.fromVertexN = vertexTests.walkFromN;
+    selection.selected.assign(verticesN - firstN, 0);
+    selection.selectedVerticesN = 0;
+    for (int vertexN = firstN; vertexN < verticesN; vertexN++) {
+        Vertex* pVertex = pMB->vertices[vertexN];
+        pVertex->flag = vertexTests.selects(pVertex, vertexN) ? 0 : -1;
+        if (pVertex->flag < 0)
+            continue;
+        selection.selected[vertexN - firstN] = 1;
+        selection.selectedVerticesN++;
+    }
+    int trianglesN = static_cast<int>(selection.trianglesN);
+    TriangleSelection triangleTests;
+    triangleTests.prepare(record, trianglesN);
+    selection.gt.fromTriangleN = triangleTests.walkFromN;
+    selection.triangles.clear();
+    for (int triangleN = triangleTests.walkFromN; triangleN < trianglesN; triangleN++) {
+        Triangle* pTriangle = pMB->triangles[triangleN];
+        pTriangle->flag = triangleTests.selects(pTriangle, triangleN) ? 0 : -1;
+        if (pTriangle->flag >= 0 && isSelectedVertex(selection, pTriangle->idx[0]) &&
+            isSelectedVertex(selection, pTriangle->idx[1]) && isSelectedVertex(selection, pTriangle->idx[2]))
+            selection.triangles.push_back({{pTriangle->idx[0], pTriangle->idx[1], pTriangle->idx[2]}});
+    }
+}
+
+// Returns true when the kept selection is what the record would select now: made with the same selection
+// fields over lists of the same sizes (the loader forgets its selections whenever a tag changes the model).
+static bool selectsAsBefore(const TargetSelection& kept, const GroupTransform& record, const ModelBuilder* pMB) {
+    const GroupTransform& before = kept.gt;
+    return kept.wholeLists == GroupTransform::walkWholeLists && kept.verticesN == pMB->vertices.size() &&
+           kept.trianglesN == pMB->triangles.size() && before.pGroup == record.pGroup &&
+           std::memcmp(before.markedAs, record.markedAs, sizeof(record.markedAs)) == 0 &&
+           std::memcmp(before.xyzMin, record.xyzMin, sizeof(record.xyzMin)) == 0 &&
+           std::memcmp(before.xyzMax, record.xyzMax, sizeof(record.xyzMax)) == 0 &&
+           std::memcmp(before.fromR, record.fromR, sizeof(record.fromR)) == 0 &&
+           std::memcmp(before.toR, record.toR, sizeof(record.toR)) == 0 &&
+           std::memcmp(before.refPoint, record.refPoint, sizeof(record.refPoint)) == 0;
+}
+
+// The loader's kept selection that the record would make now, or a new one, kept in place of the oldest.
+// A full list's oldest selection, which the new one replaces, is filled again rather than freed: its lists
+// keep their memory.
+static std::shared_ptr<const TargetSelection> keptOrNewSelection(ModelLoader* pLoader, const GroupTransform& record) {
+    std::vector<std::shared_ptr<TargetSelection>>& kept = pLoader->keptSelections;
+    for (const std::shared_ptr<TargetSelection>& pKept : kept)
+        if (selectsAsBefore(*pKept, record, pLoader->pModelBuilder))
+            return pKept;
+    std::shared_ptr<TargetSelection> pSelection;
+    if (kept.size() >= keptSelectionsN) {
+        pSelection = kept.front();
+        kept.erase(kept.begin());
+    }
+    if (pSelection == nullptr || pSelection.use_count() > 1)
+        pSelection = std::make_shared<TargetSelection>();
+    makeSelection(pSelection.get(), record, pLoader->pModelBuilder);
+    kept.push_back(pSelection);
+    return pSelection;
 }
 
 // Fills the placement from the tag and selects the targets (the current group unless the tag says
 // otherwise). Returns 1.
-static int selectTargets(ProjectionTargets* pTargets, ModelBuilder* pMB, const std::string& tag) {
-    GroupTransform* pGT = &pTargets->gt;
-    fillGroupTransform(pGT, pMB, tag);
-    pGT->flagSelection(&pMB->vertices, &pMB->triangles);
+static int selectTargets(ProjectionTargets* pTargets, ModelLoader* pLoader, const std::string& tag) {
+    ModelBuilder* pMB = pLoader->pModelBuilder;
+    fillGroupTransform(&pTargets->gt, pMB, tag);
+    pTargets->pSelection = keptOrNewSelection(pLoader, pTargets->gt);
+    pTargets->pFramePositions = &pLoader->framePositions;
+    pTargets->gt.fromVertexN = pTargets->pSelection->gt.fromVertexN;
+    pTargets->gt.fromTriangleN = pTargets->pSelection->gt.fromTriangleN;
     pTargets->pVertices = &pMB->vertices;
-    int firstN = pGT->fromVertexN;
-    int verticesN = static_cast<int>(pMB->vertices.size());
-    pTargets->selected.assign(verticesN - firstN, 0);
-    for (int vertexN = firstN; vertexN < verticesN; vertexN++) {
-        prefetchAhead(pMB->vertices, vertexN, offsetof(Vertex, flag), offsetof(Vertex, flag) + 1);
-        if (pMB->vertices[vertexN]->flag < 0)
-            continue;
-        pTargets->selected[vertexN - firstN] = 1;
-        pTargets->selectedVerticesN++;
-    }
-    for (size_t triangleN = std::max(pGT->fromTriangleN, 0); triangleN < pMB->triangles.size(); triangleN++) {
-        const Triangle* pTriangle = pMB->triangles[triangleN];
-        if (pTriangle->flag >= 0 && isSelectedVertex(*pTargets, pTriangle->idx[0]) &&
-            isSelectedVertex(*pTargets, pTriangle->idx[1]) && isSelectedVertex(*pTargets, pTriangle->idx[2]))
-            pTargets->triangles.push_back(pTriangle);
-    }
     return 1;
 }
 
@@ -124,45 +204,54 @@ static int enterFrame(ProjectionTargets* pTargets) {
     pGT->buildTransformMatrix(pTargets->toModel, 1);
     if (invertMatrix(pTargets->toFrame, pTargets->toModel) < 0)
         return -1;
+    const TargetSelection& selection = *pTargets->pSelection;
     const std::vector<Vertex*>& vertices = *pTargets->pVertices;
-    int firstN = pGT->fromVertexN;
-    pTargets->framePositions.assign(3 * (vertices.size() - firstN), 0);
-    for (size_t vertexN = firstN; vertexN < vertices.size(); vertexN++) {
-        if (!pTargets->selected[vertexN - firstN])
+    std::vector<float>& framePositions = *pTargets->pFramePositions;
+    framePositions.resize(3 * selection.selected.size());
+    for (size_t n = 0; n < selection.selected.size(); n++) {
+        if (!selection.selected[n])
             continue;
         float inFrame[4];
-        multiplyMatrixByVector(inFrame, pTargets->toFrame, vertices[vertexN]->aPos, 1);
-        std::copy(inFrame, inFrame + 3, &pTargets->framePositions[3 * (vertexN - firstN)]);
+        multiplyMatrixByVector(inFrame, pTargets->toFrame, vertices[selection.fromVertexN + n]->aPos, 1);
+        for (int axisN = 0; axisN < 3; axisN++)
+            framePositions[3 * n + axisN] = inFrame[axisN];
     }
     return 1;
 }
 
 // Where the selected vertex lies in the frame (x, y, z).
 static const float* framePosition(const ProjectionTargets& targets, int vertexN) {
-    return &targets.framePositions[3 * (vertexN - targets.gt.fromVertexN)];
+    return &(*targets.pFramePositions)[3 * (vertexN - targets.pSelection->fromVertexN)];
 }
 
 // The corners of the target triangle in the frame, in idx order.
-static void frameCorners(const float* corners[3], const ProjectionTargets& targets, const Triangle* pTriangle) {
+static void frameCorners(const float* corners[3], const ProjectionTargets& targets, const TargetTriangle& target) {
     for (int cornerN = 0; cornerN < 3; cornerN++)
-        corners[cornerN] = framePosition(targets, pTriangle->idx[cornerN]);
+        corners[cornerN] = framePosition(targets, target.idx[cornerN]);
 }
 
 // Returns true when the target triangle faces +Z of the frame: its polygon would have a normal, pointing
 // towards the viewer. Worked out from the frame positions, as the polygon's own normal is, without copying
 // the corners.
-static bool facesTheViewer(const ProjectionTargets& targets, const Triangle* pTriangle) {
-    const float* corners[3];
-    frameCorners(corners, targets, pTriangle);
+static bool facesTheViewer(const ProjectionTargets& targets, const TargetTriangle& target) {
+    const float* c[3];
+    frameCorners(c, targets, target);
+    float e1[3] = {c[1][0] - c[0][0], c[1][1] - c[0][1], c[1][2] - c[0][2]};
+    float e2[3] = {c[2][0] - c[0][0], c[2][1] - c[0][1], c[2][2] - c[0][2]};
+    float cross[3];
+    crossProduct3(cross, e1, e2);
+    // Corners that turn clockwise seen from +Z face away whatever the normal's length: it need not be found.
+    if (!(cross[2] > 0))
+        return false;
     float normal[3];
-    return normalOfCorners(normal, corners[0], corners[1], corners[2]) > 0 && normal[2] > 0;
+    return normalOfCorners(normal, c[0], c[1], c[2]) > 0 && normal[2] > 0;
 }
 
 // Fills Q with copies of the triangle's corners in idx order, carried into the frame, and closes it.
 // 1 done, -1 when the triangle has no normal (corners on one line or repeated): such a triangle is no target.
-static int buildTargetPolygon(Polygon* pQ, const ProjectionTargets& targets, const Triangle* pTriangle) {
+static int buildTargetPolygon(Polygon* pQ, const ProjectionTargets& targets, const TargetTriangle& target) {
     const std::vector<Vertex*>& vertices = *targets.pVertices;
-    const Vertex* corners[3] = {vertices[pTriangle->idx[0]], vertices[pTriangle->idx[1]], vertices[pTriangle->idx[2]]};
+    const Vertex* corners[3] = {vertices[target.idx[0]], vertices[target.idx[1]], vertices[target.idx[2]]};
     pQ->setCornerCopies(corners, 3);
     for (Vertex* pCorner : pQ->vertices)
         pCorner->flag = 0;
@@ -173,11 +262,12 @@ static int buildTargetPolygon(Polygon* pQ, const ProjectionTargets& targets, con
 // Gathers the target triangles that face +Z of the frame, from the last triangle to the first, with their boxes.
 static void gatherFacingTargets(FacingTargets* pFacing, const ProjectionTargets& targets) {
     pFacing->pTargets = &targets;
-    for (auto pTriangle = targets.triangles.rbegin(); pTriangle != targets.triangles.rend(); ++pTriangle) {
-        if (!facesTheViewer(targets, *pTriangle))
+    const std::vector<TargetTriangle>& triangles = targets.pSelection->triangles;
+    for (auto pTarget = triangles.rbegin(); pTarget != triangles.rend(); ++pTarget) {
+        if (!facesTheViewer(targets, *pTarget))
             continue;
         const float* corners[3];
-        frameCorners(corners, targets, *pTriangle);
+        frameCorners(corners, targets, *pTarget);
         float bbMin[3];
         float bbMax[3];
         startBox(bbMin, bbMax);
@@ -186,7 +276,7 @@ static void gatherFacingTargets(FacingTargets* pFacing, const ProjectionTargets&
         TargetBox box;
         std::copy(bbMin, bbMin + 2, box.bbMin);
         std::copy(bbMax, bbMax + 2, box.bbMax);
-        pFacing->triangles.push_back(*pTriangle);
+        pFacing->triangles.push_back(*pTarget);
         pFacing->boxes.push_back(box);
     }
     pFacing->polygons.resize(pFacing->triangles.size());
@@ -211,7 +301,7 @@ const Polygon& FacingTargets::shapeOf(int targetN) {
 
 void FacingTargets::buildPolygonsOnVerticesFrom(int firstVertexN) {
     for (size_t targetN = 0; targetN < triangles.size(); targetN++) {
-        const int* idx = triangles[targetN]->idx;
+        const int* idx = triangles[targetN].idx;
         if (idx[0] >= firstVertexN || idx[1] >= firstVertexN || idx[2] >= firstVertexN)
             polygon(static_cast<int>(targetN));
     }
@@ -243,9 +333,9 @@ static float readDetachBy(const std::string& tag) {
 
 // Returns true when the XY box of the triangle's corners in the frame misses the polygon's box: the cheap
 // test that turns most of a large target away before any copy is made for it.
-static bool missesBoxXY(const ProjectionTargets& targets, const Triangle* pTriangle, const Polygon& polygon) {
+static bool missesBoxXY(const ProjectionTargets& targets, const TargetTriangle& target, const Polygon& polygon) {
     const float* corners[3];
-    frameCorners(corners, targets, pTriangle);
+    frameCorners(corners, targets, target);
     for (int axisN = 0; axisN < 2; axisN++) {
         float low = std::min({corners[0][axisN], corners[1][axisN], corners[2][axisN]});
         float high = std::max({corners[0][axisN], corners[1][axisN], corners[2][axisN]});
@@ -276,6 +366,17 @@ static void takePieces(OwnedMesh* pPieces, Polygon* pR) {
         pPieces->triangles.push_back(pTriangle);
     }
     pR->triangles.clear();
+}
+
+// Returns true when the rectangle has a normal (a size too large for a float gives none, and cuts nothing)
+// and the three corners lie inside it, edges included: the cut of a facing target keeps it whole.
+static bool liesWhollyUnder(const Polygon& rectangle, const float* const corners[3]) {
+    if (rectangle.normal[2] <= 0)
+        return false;
+    for (int cornerN = 0; cornerN < 3; cornerN++)
+        if (!rectangle.isPointInside(corners[cornerN][0], corners[cornerN][1]))
+            return false;
+    return true;
 }
 
 // Returns true when the three corners of a fan's piece stand clearly apart around their centre, taken as
@@ -311,16 +412,11 @@ static bool standApartAroundCentre(const float* const corners[3]) {
 // cut gives, and found without copying a record: a decal that outgrows the model's room by this count alone
 // is refused before anything is cut.
 static int64_t surePieceCornersN(const ProjectionTargets& targets, const Polygon& rectangle) {
-    if (rectangle.normal[2] <= 0)
-        return 0;  // a rectangle without a normal (a size too large for a float) cuts nothing
     int64_t cornersN = 0;
-    for (const Triangle* pTriangle : targets.triangles) {
+    for (const TargetTriangle& target : targets.pSelection->triangles) {
         const float* corners[3];
-        frameCorners(corners, targets, pTriangle);
-        bool inside = true;
-        for (const float* corner : corners)
-            inside = inside && rectangle.isPointInside(corner[0], corner[1]);
-        if (inside && facesTheViewer(targets, pTriangle) && standApartAroundCentre(corners))
+        frameCorners(corners, targets, target);
+        if (liesWhollyUnder(rectangle, corners) && facesTheViewer(targets, target) && standApartAroundCentre(corners))
             cornersN += 3;
     }
     return cornersN;
@@ -332,13 +428,24 @@ static int64_t surePieceCornersN(const ProjectionTargets& targets, const Polygon
 static void cutPieces(const ProjectionTargets& targets, const Polygon& rectangle, const ModelBuilder* pMB,
                       OwnedMesh* pPieces) {
     Polygon q;
-    for (auto pTriangle = targets.triangles.rbegin(); pTriangle != targets.triangles.rend(); ++pTriangle) {
+    Polygon r;
+    const std::vector<TargetTriangle>& triangles = targets.pSelection->triangles;
+    for (auto pTarget = triangles.rbegin(); pTarget != triangles.rend(); ++pTarget) {
         // a target facing away gives no piece: it is turned away before any copy is made for it
-        if (missesBoxXY(targets, *pTriangle, rectangle) || !facesTheViewer(targets, *pTriangle) ||
-            buildTargetPolygon(&q, targets, *pTriangle) < 0)
+        if (missesBoxXY(targets, *pTarget, rectangle) || !facesTheViewer(targets, *pTarget))
             continue;
-        Polygon r;
-        if (r.xyIntersection(&rectangle, &q) > 2 && r.buildTriangles() > 0)
+        // A target wholly under the rectangle is its own piece: its polygon is what the cut would collect.
+        const float* corners[3];
+        frameCorners(corners, targets, *pTarget);
+        bool whole = liesWhollyUnder(rectangle, corners);
+        if (whole) {
+            buildTargetPolygon(&r, targets, *pTarget);
+        } else {
+            r.clearCorners();
+            if (buildTargetPolygon(&q, targets, *pTarget) < 0 || r.xyIntersection(&rectangle, &q) < 3)
+                continue;
+        }
+        if (r.buildTriangles() > 0)
             takePieces(pPieces, &r);
         if (!pMB->hasRoomForVertices(static_cast<int64_t>(pPieces->vertices.size())))
             return;
@@ -530,24 +637,24 @@ static bool dropOntoTargets(Vertex* pPoint, FacingTargets* pTargets, TargetTree*
 int ModelLoader::processTag_a2mesh() {
     ModelBuilder* pMB = pModelBuilder;
     if (currentMaterial() == nullptr)
-        return logTagError(__func__, "no current material");
+        return changedNothing(logTagError(__func__, "no current material"));
     float wh[2] = {0, 0};
     if (getFloatArray(wh, 2, "wh", currentTag) < 1 || !(wh[0] > 0) || !(wh[1] > 0))
-        return logEmptyProjection(currentTag, fullPath);  // no rectangle to project
+        return changedNothing(logEmptyProjection(currentTag, fullPath));  // no rectangle to project
     ProjectionTargets targets;
-    selectTargets(&targets, pMB, currentTag);
+    selectTargets(&targets, this, currentTag);
     if (enterFrame(&targets) < 0)
-        return logTagError(__func__, "placement cannot be inverted (a scale of 0?)");
+        return changedNothing(logTagError(__func__, "placement cannot be inverted (a scale of 0?)"));
     Polygon rectangle;
     rectangle.setRectangle(wh[0], wh[1]);
     if (!pMB->checkRoomForCopies(surePieceCornersN(targets, rectangle)))
-        return -1;
+        return changedNothing(-1);
     OwnedMesh pieces;
     cutPieces(targets, rectangle, pMB, &pieces);
     if (pieces.vertices.size() < 3)
-        return logEmptyProjection(currentTag, fullPath);
+        return changedNothing(logEmptyProjection(currentTag, fullPath));
     if (!pMB->checkRoomForCopies(static_cast<int64_t>(pieces.vertices.size())))
-        return -1;
+        return changedNothing(-1);
     setFlags(&pieces, 0);
     setPieceMaterials(pMB, pMaterialAdjust, &pieces);
     TexCoordsRect tc;
@@ -566,19 +673,19 @@ int ModelLoader::processTag_a2mesh() {
 int ModelLoader::processTag_line2mesh() {
     ModelBuilder* pMB = pModelBuilder;
     ProjectionTargets targets;
-    selectTargets(&targets, pMB, currentTag);
-    if (targets.selectedVerticesN == 0) {
+    selectTargets(&targets, this, currentTag);
+    if (targets.pSelection->selectedVerticesN == 0) {
         logMessage("ERROR in ModelLoader::processTag_line2mesh: vx1 size=0. %s\n", currentTag.c_str());
-        return -1;
+        return changedNothing(-1);
     }
     const Group* pGroup = pMB->pCurGroup;
     int firstN = pGroup != nullptr ? pGroup->firstVertexN : 0;
     if (pGroup == nullptr || firstN < 0 || firstN >= static_cast<int>(pMB->vertices.size()))
-        return logTagError(__func__, "no points in the current group");
+        return changedNothing(logTagError(__func__, "no points in the current group"));
     if (groupTrianglesNameItsVertices(pMB, pGroup))
-        return logTagError(__func__, "triangles of the current group use its points");
+        return changedNothing(logTagError(__func__, "triangles of the current group use its points"));
     if (enterFrame(&targets) < 0)
-        return logTagError(__func__, "placement cannot be inverted (a scale of 0?)");
+        return changedNothing(logTagError(__func__, "placement cannot be inverted (a scale of 0?)"));
     // The points stay in the builder until the line is known to replace them.
     std::vector<Vertex*> points(pMB->vertices.begin() + firstN, pMB->vertices.end());
     FacingTargets facing;
@@ -590,10 +697,10 @@ int ModelLoader::processTag_line2mesh() {
         // the line only grows: once past the room, it stops here rather than fill the memory
         int growthN = static_cast<int>(line.vertices.size()) - static_cast<int>(points.size());
         if (growthN > 0 && checkVertexRoom(__func__, growthN) < 0)
-            return -1;
+            return changedNothing(-1);
     }
     if (line.vertices.empty() && points.size() > 1)
-        return logTagError(__func__, "no target triangle under the line, its points stay");
+        return changedNothing(logTagError(__func__, "no target triangle under the line, its points stay"));
     int lineMaterialN = points[0]->materialN;
     markAsLine(&line.vertices, lineMaterialN, pMB->usingSubjN);
     detachVertices(&line.vertices, readDetachBy(currentTag));
@@ -610,11 +717,11 @@ int ModelLoader::processTag_line2mesh() {
 int ModelLoader::processTag_points2mesh() {
     ModelBuilder* pMB = pModelBuilder;
     if (pMB->pCurGroup == nullptr)
-        return logTagError(__func__, "no current group");
+        return changedNothing(logTagError(__func__, "no current group"));
     ProjectionTargets targets;
-    selectTargets(&targets, pMB, currentTag);
+    selectTargets(&targets, this, currentTag);
     if (enterFrame(&targets) < 0)
-        return logTagError(__func__, "placement cannot be inverted (a scale of 0?)");
+        return changedNothing(logTagError(__func__, "placement cannot be inverted (a scale of 0?)"));
     FacingTargets facing;
     gatherFacingTargets(&facing, targets);
     facing.buildPolygonsOnVerticesFrom(pMB->pCurGroup->firstVertexN);

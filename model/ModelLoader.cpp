@@ -35,51 +35,59 @@ static const int GL_LINE_STRIP_CODE = 3;
 
 typedef int (ModelLoader::*TagHandler)();
 
+// What a tag may do to the mesh, which decides whether the selections kept for projections outlive it.
+enum MeshEffect {
+    changesMesh,  // may change records, lists or groups: the kept selections are forgotten
+    leavesMesh,   // only names, loads or chooses (materials, shapes, numbers, textures): they stay
+    projects,     // a projection: they stay when it says it changed nothing (changedNothing)
+};
+
 struct TagEntry {
     const char* tagName;
     TagHandler handler;
+    MeshEffect meshEffect;
 };
 
 // Every tag of the model language, in the order they are compared. The tags that map to
 // processTag_unhandled get their handlers later. "/model" ends every file, so it is known too.
 static const TagEntry tagHandlers[] = {
-    {"model", &ModelLoader::processTag_model},
-    {"/model", &ModelLoader::processTag_model},
-    {"group2line", &ModelLoader::processTag_group2line},
-    {"mark", &ModelLoader::processTag_mark},
-    {"elementProps", &ModelLoader::processTag_elementProps},
-    {"lastLineTexure", &ModelLoader::processTag_lineTexture},
-    {"color_as", &ModelLoader::processTag_color_as},
-    {"a2group", &ModelLoader::processTag_a2group},
-    {"short", &ModelLoader::processTag_short},
-    {"number_as", &ModelLoader::processTag_number_as},
-    {"include", &ModelLoader::processTag_include},
-    {"element", &ModelLoader::processTag_element},
-    {"/element", &ModelLoader::processTag_elementClose},
-    {"texture_as", &ModelLoader::processTag_texture_as},
-    {"mt_type", &ModelLoader::processTag_mt_type},
-    {"mt_use", &ModelLoader::processTag_mt_type},
-    {"/mt_type", &ModelLoader::processTag_mt_typeClose},
-    {"/mt_use", &ModelLoader::processTag_mt_typeClose},
-    {"vs", &ModelLoader::processTag_vs},
-    {"/vs", &ModelLoader::processTag_vsClose},
-    {"group", &ModelLoader::processTag_group},
-    {"/group", &ModelLoader::processTag_groupClose},
-    {"a", &ModelLoader::processTag_a},
-    {"clone", &ModelLoader::processTag_clone},
-    {"/clone", &ModelLoader::processTag_clone},
-    {"do", &ModelLoader::processTag_do},
-    {"a2mesh", &ModelLoader::processTag_a2mesh},
-    {"line2mesh", &ModelLoader::processTag_line2mesh},
-    {"mt_adjust", &ModelLoader::processTag_mt_adjust},
-    {"/mt_adjust", &ModelLoader::processTag_mt_adjustClose},
-    {"mt_adjust_as", &ModelLoader::processTag_mt_adjust_as},
-    {"line", &ModelLoader::processTag_line},
-    {"/line", &ModelLoader::processTag_lineClose},
-    {"p", &ModelLoader::processTag_p},
-    {"tip", &ModelLoader::processTag_tip},
-    {"dot", &ModelLoader::processTag_dot},
-    {"ring", &ModelLoader::processTag_ring},
+    {"model", &ModelLoader::processTag_model, leavesMesh},
+    {"/model", &ModelLoader::processTag_model, leavesMesh},
+    {"group2line", &ModelLoader::processTag_group2line, changesMesh},
+    {"mark", &ModelLoader::processTag_mark, changesMesh},
+    {"elementProps", &ModelLoader::processTag_elementProps, leavesMesh},
+    {"lastLineTexure", &ModelLoader::processTag_lineTexture, changesMesh},
+    {"color_as", &ModelLoader::processTag_color_as, leavesMesh},
+    {"a2group", &ModelLoader::processTag_a2group, changesMesh},
+    {"short", &ModelLoader::processTag_short, changesMesh},
+    {"number_as", &ModelLoader::processTag_number_as, leavesMesh},
+    {"include", &ModelLoader::processTag_include, changesMesh},
+    {"element", &ModelLoader::processTag_element, changesMesh},
+    {"/element", &ModelLoader::processTag_elementClose, changesMesh},
+    {"texture_as", &ModelLoader::processTag_texture_as, leavesMesh},
+    {"mt_type", &ModelLoader::processTag_mt_type, leavesMesh},
+    {"mt_use", &ModelLoader::processTag_mt_type, leavesMesh},
+    {"/mt_type", &ModelLoader::processTag_mt_typeClose, leavesMesh},
+    {"/mt_use", &ModelLoader::processTag_mt_typeClose, leavesMesh},
+    {"vs", &ModelLoader::processTag_vs, leavesMesh},
+    {"/vs", &ModelLoader::processTag_vsClose, leavesMesh},
+    {"group", &ModelLoader::processTag_group, changesMesh},
+    {"/group", &ModelLoader::processTag_groupClose, changesMesh},
+    {"a", &ModelLoader::processTag_a, changesMesh},
+    {"clone", &ModelLoader::processTag_clone, changesMesh},
+    {"/clone", &ModelLoader::processTag_clone, changesMesh},
+    {"do", &ModelLoader::processTag_do, projects},
+    {"a2mesh", &ModelLoader::processTag_a2mesh, projects},
+    {"line2mesh", &ModelLoader::processTag_line2mesh, projects},
+    {"mt_adjust", &ModelLoader::processTag_mt_adjust, leavesMesh},
+    {"/mt_adjust", &ModelLoader::processTag_mt_adjustClose, leavesMesh},
+    {"mt_adjust_as", &ModelLoader::processTag_mt_adjust_as, leavesMesh},
+    {"line", &ModelLoader::processTag_line, changesMesh},
+    {"/line", &ModelLoader::processTag_lineClose, changesMesh},
+    {"p", &ModelLoader::processTag_p, changesMesh},
+    {"tip", &ModelLoader::processTag_tip, changesMesh},
+    {"dot", &ModelLoader::processTag_dot, changesMesh},
+    {"ring", &ModelLoader::processTag_ring, changesMesh},
 };
 
 // The number of groups open in the builder, the current one included.
@@ -182,13 +190,33 @@ ModelLoader::~ModelLoader() {
     delete pMaterialAdjust;
 }
 
+// Returns true for the tags that project onto the targets they select: only these may leave the model as it was.
+// The table's entry of the tag, null for a tag the language does not have.
+static const TagEntry* tagEntryOf(const std::string& tagName) {
+    for (const TagEntry& entry : tagHandlers)
+        if (tagName == entry.tagName)
+            return &entry;
+    return nullptr;
+}
+
 int ModelLoader::processTag() {
     if (tagName != "mark")
         applyPendingMarks();
-    for (const TagEntry& entry : tagHandlers)
-        if (tagName == entry.tagName)
-            return (this->*entry.handler)();
-    return processTag_unhandled();
+    modelLeftAsItWas = false;
+    const TagEntry* pEntry = tagEntryOf(tagName);
+    if (pEntry == nullptr)
+        return processTag_unhandled();
+    int result = (this->*pEntry->handler)();
+    // Only the tag's own handler may say it changed nothing: a clone runs the "do" handler on what it copied.
+    bool meshAsItWas = pEntry->meshEffect == leavesMesh || (pEntry->meshEffect == projects && modelLeftAsItWas);
+    if (!meshAsItWas)
+        keptSelections.clear();
+    return result;
+}
+
+int ModelLoader::changedNothing(int result) {
+    modelLeftAsItWas = true;
+    return result;
 }
 
 int ModelLoader::processTag_unhandled() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ class MaterialAdjust;
 class ModelBuilder;
 class ProgressBar;
 class SceneSubj;
+struct TargetSelection;
 class TexCoordsRect;
 class VirtualShape;
 struct Gabarit;
@@ -119,6 +121,16 @@ public:
     int includedFilesN = 0;      // files the model has included so far, through this file and before it
     int groupsOpenAtStart = 0;   // groups open when this file began: its "/group" and "/line" close no more
     const ModelLoader* pIncludingLoader = nullptr;  // the loader of the file that includes this one; null for none
+
+    // The selections of the last projection tags ("a2mesh", "line2mesh", "do=points2mesh"), kept for the
+    // projection tags that follow while they leave the model as it was; any other tag forgets them.
+    std::vector<std::shared_ptr<TargetSelection>> keptSelections;
+    // Where the current projection's selected vertices lie in its frame, kept so that its memory serves the next.
+    std::vector<float> framePositions;
+    // Set by a projection tag that changed nothing (refused, or nothing under it): the selections stay kept.
+    bool modelLeftAsItWas = false;
+    // Says the current tag changed nothing. Returns the result.
+    int changedNothing(int result);
 
     // The "mark" tags read but not yet applied: a run of them is applied in one walk over the vertices
     // (applyPendingMarks), before the next other tag and when the loader ends.

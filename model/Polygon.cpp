@@ -210,8 +210,8 @@ int Polygon::setCornerPositions(const float* const* positions, int n) {
     clearCorners();
     for (int cornerN = 0; cornerN < n; cornerN++) {
         Vertex* pCorner = newCorner();
-        *pCorner = Vertex();
-        std::copy(positions[cornerN], positions[cornerN] + 3, pCorner->aPos);
+        for (int axisN = 0; axisN < 3; axisN++)
+            pCorner->aPos[axisN] = positions[cornerN][axisN];
         vertices.push_back(pCorner);
     }
     return 1;

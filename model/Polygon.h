@@ -68,8 +68,9 @@ public:
     // Makes the corners full copies of the n vertices, in order, in the records of the corners it had
     // (clearCorners). Returns 1.
     int setCornerCopies(const Vertex* const* pCorners, int n);
-    // Makes the corners n points at the positions (x, y, z each) and nothing else: a polygon for the tests of
-    // where points and lines meet it, whose answers go by the corners' positions alone. Returns 1.
+    // Makes the corners n points at the positions (x, y, z each): a polygon for the tests of where points and
+    // lines meet it, whose answers go by the corners' positions alone. The corners' other fields are left as
+    // their records held them, and nothing made from them may be taken for more than its position. Returns 1.
     int setCornerPositions(const float* const* positions, int n);
     // Makes the polygon a w x h rectangle centred on the origin, facing +Z: corners top-left, bottom-left,
     // bottom-right, top-right. Returns 1.
