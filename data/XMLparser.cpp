@@ -286,19 +286,17 @@ static unsigned int readHexPair(const std::string& value, size_t at) {
     return static_cast<unsigned int>(std::strtoul(value.substr(at, 2).c_str(), nullptr, 16));
 }
 
-// Reads "#rrggbb" or "#rrggbbaa". Alpha is read whenever the text goes on after the sixth digit, as far as
-// it holds hex digits, so "#rrggbba" has the one-digit alpha "a". 1 done, -1 unhandled format (logged).
-static int readHexColor(unsigned int* target, const std::string& value, const std::string& tag) {
-    size_t hexEnd = value.find_first_not_of("0123456789abcdefABCDEF", 1);
-    size_t digitsN = (hexEnd == std::string::npos ? value.size() : hexEnd) - 1;
-    if (digitsN < 6 || (value.size() > 7 && digitsN < 7)) {
-        logUnhandledColor(tag);
+int XMLparser::readHexColor(unsigned int* target, const std::string& text) {
+    if (text.empty() || text[0] != '#')
         return -1;
-    }
+    size_t hexEnd = text.find_first_not_of("0123456789abcdefABCDEF", 1);
+    size_t digitsN = (hexEnd == std::string::npos ? text.size() : hexEnd) - 1;
+    if (digitsN < 6 || (text.size() > 7 && digitsN < 7))
+        return -1;
     unsigned int components[4] = {0, 0, 0, 255};
-    int componentsN = (value.size() > 7) ? 4 : 3;
+    int componentsN = (text.size() > 7) ? 4 : 3;
     for (int componentN = 0; componentN < componentsN; componentN++)
-        components[componentN] = readHexPair(value, static_cast<size_t>(1 + 2 * componentN));
+        components[componentN] = readHexPair(text, static_cast<size_t>(1 + 2 * componentN));
     *target = packColor(components);
     return 1;
 }
@@ -575,9 +573,13 @@ int XMLparser::setUintColorValue(unsigned int* target, const std::string& name, 
     if (!varExists(name, tag))
         return 0;
     std::string value = getStringValue(name, tag);
-    if (!value.empty() && value[0] == '#')
-        return readHexColor(target, value, tag);
-    return readDecimalColor(target, name, value, tag);
+    if (value.empty() || value[0] != '#')
+        return readDecimalColor(target, name, value, tag);
+    if (readHexColor(target, value) < 0) {
+        logUnhandledColor(tag);
+        return -1;
+    }
+    return 1;
 }
 
 int XMLparser::setIntBoolValue(int* target, const std::string& name, const std::string& tag) {

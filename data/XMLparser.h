@@ -68,6 +68,12 @@ public:
     // Reads "#rrggbb[aa]" or "r,g,b[,a]" into one value, red in the lowest byte, alpha 255 by default.
     // 1 done, 0 absent, -1 unhandled format or not a number (logged; the target stays).
     static int setUintColorValue(unsigned int* target, const std::string& name, const std::string& tag);
+    // Reads a colour written "#rrggbb" or "#rrggbbaa" (of an attribute or of a variant script) into one value,
+    // red in the lowest byte, alpha 255 when absent. The pairs at places 1, 3, 5 and 7 are read, the last as
+    // far as it holds hex digits: "#rrggbba" has the one-digit alpha "a", and digits past the eighth are not
+    // read. 1 done, -1 (nothing logged, the target stays) for fewer than six hex digits or anything but a hex
+    // digit after them.
+    static int readHexColor(unsigned int* target, const std::string& text);
     // Reads 1/yes/true or no value as 1, 0/no/false as 0. 1 done, 0 absent, -1 other word (logged).
     static int setIntBoolValue(int* target, const std::string& name, const std::string& tag);
     // Reads GL_REPEAT, GL_CLAMP_TO_EDGE or GL_MIRRORED_REPEAT as its GL number; other values leave

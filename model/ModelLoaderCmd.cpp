@@ -4,7 +4,6 @@
 #include "model/ModelLoaderCmd.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "app/Diagnostics.h"
 #include "app/Random.h"
@@ -69,21 +68,6 @@ static void deleteList(std::vector<Record*>* pList) {
     for (Record* pRecord : *pList)
         delete pRecord;
     delete pList;
-}
-
-// True when the text is "#" and three or four pairs of hexadecimal digits, nothing more.
-static bool isHexColor(const std::string& text) {
-    if (text.size() != 7 && text.size() != 9)
-        return false;
-    for (size_t charN = 1; charN < text.size(); charN++)
-        if (!std::isxdigit(static_cast<unsigned char>(text[charN])))
-            return false;
-    return true;
-}
-
-// The two hexadecimal digits at the position as a number (the text has been checked).
-static unsigned int readHexPair(const std::string& text, size_t at) {
-    return static_cast<unsigned int>(std::stoul(text.substr(at, 2), nullptr, 16));
 }
 
 // ---- construction and dispatch ----
@@ -158,15 +142,16 @@ NamedColor* ModelLoaderCmd::addTempColor(const unsigned int* bytes) {
 
 NamedColor* ModelLoaderCmd::getColor(const std::string& colorName) {
     if (!colorName.empty() && colorName[0] == '#') {
-        // Checked first: the pairs are read by position, and a short text has no digits where they would be.
-        if (!isHexColor(colorName)) {
+        // read as an attribute's colour is read, so that a colour means the same in a script and a model file
+        unsigned int packed = 0;
+        if (XMLparser::readHexColor(&packed, colorName) < 0) {
             logMessage("ERROR in ModelLoaderCmd::getColor: unhandled color format '%s', file %s\n", colorName.c_str(),
                        fullPath.c_str());
             return nullptr;
         }
-        unsigned int bytes[4] = {0, 0, 0, 255};
-        for (size_t pairN = 0; 1 + 2 * pairN < colorName.size(); pairN++)
-            bytes[pairN] = readHexPair(colorName, 1 + 2 * pairN);
+        unsigned int bytes[4];
+        for (int channelN = 0; channelN < 4; channelN++)
+            bytes[channelN] = (packed >> (8 * channelN)) & 0xFF;
         return addTempColor(bytes);
     }
     if (colorName == "random") {

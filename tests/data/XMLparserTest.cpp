@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/XMLparser.h"
+#include "tests/support/HexColorCases.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempAppRoot.h"
 
@@ -583,6 +584,21 @@ TEST(XMLparserTest, colorsPackRedLowestAndAlphaHighest) {
     unsigned int target = untouched;
     EXPECT_EQ(XMLparser::setUintColorValue(&target, "c", "<t d=#ffffff>"), 0);
     EXPECT_EQ(target, untouched);
+}
+
+// The "#" colours a variant script reads too: an attribute reads each as the script does.
+TEST(XMLparserTest, hexColoursReadAsTheScriptsReadThem) {
+    const unsigned int untouched = 0x12345678u;
+    for (const HexColorCase& testCase : hexColorCases) {
+        std::string tag = std::string("<t c=\"") + testCase.text + "\">";
+        LogCapture capture;
+        unsigned int target = untouched;
+        EXPECT_EQ(XMLparser::setUintColorValue(&target, "c", tag), testCase.isColor ? 1 : -1) << tag;
+        EXPECT_EQ(target, testCase.isColor ? testCase.packed : untouched) << tag;
+        EXPECT_EQ(capture.text(), testCase.isColor ? ""
+                                                   : "ERROR in XMLparser::setUintColorValue: unhandled Color format " +
+                                                         tag + "\n");
+    }
 }
 
 TEST(XMLparserTest, booleansAreExactWords) {

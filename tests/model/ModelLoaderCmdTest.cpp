@@ -20,6 +20,7 @@
 #include "model/ModelLoader.h"
 #include "tests/support/AppListsGuard.h"
 #include "tests/support/FixedRandom.h"
+#include "tests/support/HexColorCases.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ModelFileRun.h"
 #include "tests/support/TempAppRoot.h"
@@ -401,17 +402,27 @@ TEST_F(ModelLoaderCmdTest, messageOfACommandNamesTheScriptAndTheCommandsLine) {
     EXPECT_EQ(log.locations[0], std::string("   at ") + scriptPath + ":6\n");
 }
 
-TEST_F(ModelLoaderCmdTest, hexColourThatIsNotThreeOrFourPairsOfDigitsIsNoColour) {
-    const char* const values[] = {"#", "#0f0", "#00ff0", "#00gg00", "#00ff00f", "#00ff00 8", "#00ff00800"};
-    for (const char* value : values) {
-        SCOPED_TRACE(value);
+// The "#" colours a model file's attributes read too: a script reads each as an attribute does, and one
+// that is no colour makes none and leaves the colour it was to set as it was.
+TEST_F(ModelLoaderCmdTest, hexColoursReadAsTheModelFilesReadThem) {
+    run("<setColor=body valueOf=\"#123456\"/>\n");
+    for (const HexColorCase& testCase : hexColorCases) {
+        SCOPED_TRACE(testCase.text);
+        unsigned int before = customColor("body")->rgbaPacked;
         log.clear();
-        std::string command = std::string("<setColor=body valueOf=\"") + value + "\"/>";
-        EXPECT_EQ(run(command + "\n"), std::vector<int>{-1});
-        EXPECT_EQ(customColorNames(), std::vector<std::string>{});
-        EXPECT_EQ(log.text(), std::string("ERROR in ModelLoaderCmd::getColor: unhandled color format '") + value +
-                                  "', file " + full() + "\n" + "ERROR in ModelLoaderCmd::processTag: can't find color '" +
-                                  value + "' " + command + "\n");
+        std::string command = std::string("<setColor=body valueOf=\"") + testCase.text + "\"/>";
+        EXPECT_EQ(run(command + "\n"), std::vector<int>{testCase.isColor ? 1 : -1});
+        EXPECT_EQ(customColorNames(), std::vector<std::string>{"body"});
+        if (testCase.isColor) {
+            EXPECT_EQ(customColor("body")->rgbaPacked, testCase.packed);
+            EXPECT_EQ(log.text(), "");
+            continue;
+        }
+        EXPECT_EQ(customColor("body")->rgbaPacked, before);
+        EXPECT_EQ(log.text(), std::string("ERROR in ModelLoaderCmd::getColor: unhandled color format '") +
+                                  testCase.text + "', file " + full() + "\n" +
+                                  "ERROR in ModelLoaderCmd::processTag: can't find color '" + testCase.text + "' " +
+                                  command + "\n");
         EXPECT_EQ(pScript->pTempColors, nullptr);
     }
 }
