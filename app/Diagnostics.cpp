@@ -6,6 +6,8 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -14,6 +16,10 @@
 
 // The closing line of a repeated kind quotes the first message's first line up to this many bytes.
 static const size_t maxQuotedBytes = 200;
+// The programs' sink keeps this many messages at most, each cut to this many bytes: a notice needs the
+// first few, and a shader that fails logs its whole source.
+static const size_t keptMessagesMaxN = 200;
+static const size_t keptMessageMaxBytes = 1000;
 
 // A kind of message seen within the open repeat limit.
 struct LoggedKind {
@@ -26,6 +32,8 @@ static LogLocator currentLocator = nullptr;
 static int repeatLimitsOpenN = 0;
 static std::vector<LoggedKind> loggedKinds;                   // in the order they first came
 static std::unordered_map<std::string, size_t> kindNumbers;  // kind without digits -> index in loggedKinds
+static std::vector<std::string> keptMessages;                // by the programs' sink
+static bool printingProgramMessages = false;                 // KESTROVA_LOG=1 asked the programs for them
 
 LogSink setLogSink(LogSink sink) {
     LogSink previous = currentSink;
@@ -109,6 +117,31 @@ static bool countedAsRepeat(const std::string& kind) {
     kindNumbers.emplace(withoutDigits(kind), loggedKinds.size());
     loggedKinds.emplace_back();
     return false;
+}
+
+// The programs' sink.
+static void keepProgramMessage(const char* text) {
+    if (printingProgramMessages)
+        std::fputs(text, stderr);
+    if (keptMessages.size() < keptMessagesMaxN)
+        keptMessages.emplace_back(text, strnlen(text, keptMessageMaxBytes));
+}
+
+int keepProgramMessages() {
+    const char* pLogSwitch = std::getenv("KESTROVA_LOG");
+    printingProgramMessages = pLogSwitch != nullptr && std::string(pLogSwitch) == "1";
+    keptMessages.clear();
+    setLogSink(keepProgramMessage);
+    return 1;
+}
+
+std::string firstKeptMessage(const std::string& holding) {
+    for (const std::string& message : keptMessages) {
+        bool tellsOfError = message.compare(0, 5, "ERROR") == 0 || message.find("error") != std::string::npos;
+        if (holding.empty() ? tellsOfError : message.find(holding) != std::string::npos)
+            return message;
+    }
+    return "";
 }
 
 LogLocator setLogLocator(LogLocator locator) {

@@ -1,5 +1,6 @@
 // Diagnostics shared by every subsystem: the printf-style message log and the GL error check.
-// The programs discard messages; tests and tools install a sink to read them.
+// The programs keep messages only to tell what keeps their scene from being drawn; tests and tools
+// install a sink to read them.
 #pragma once
 
 #include <string>
@@ -18,6 +19,14 @@ void logMessageOfKind(const std::string& kind, const std::string& text);
 
 // Replaces the sink (nullptr discards messages again). Returns the previous sink.
 LogSink setLogSink(LogSink sink);
+
+// The programs' sink: it keeps the first messages for telling the user why a scene cannot be drawn, and
+// with KESTROVA_LOG=1 in the environment it prints every message on stderr, as the tools print theirs.
+// Installs it. Returns 1.
+int keepProgramMessages();
+// The first message the programs' sink kept that holds the text (for an empty text, the first that tells
+// of an error); "" when none does.
+std::string firstKeptMessage(const std::string& holding);
 
 // Says where the message being passed on comes from: its location line ("   at ...\n"), or "" when there
 // is nothing to say. Asked only for the messages passed on, so that a repeat counted costs nothing.

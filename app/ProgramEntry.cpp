@@ -114,6 +114,7 @@ int closeProgramWindow() {
 }
 
 int runProgram() {
+    keepProgramMessages();
     if (openProgramWindow(windowCaption) < 0)
         return 1;
     TheProject::run();

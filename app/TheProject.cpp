@@ -3,14 +3,19 @@
 #include "app/TheProject.h"
 
 #include <algorithm>
+#include <cerrno>  // program_invocation_short_name, for the notice
+#include <cstdio>
 
 #include "app/Camera.h"
 #include "app/Clock.h"
+#include "app/Diagnostics.h"
 #include "app/GLplatform.h"
 #include "app/SceneSubj.h"
 #include "app/StartupTimings.h"
 #include "data/FileLoader.h"
+#include "data/TextUtils.h"
 #include "model/Material.h"
+#include "model/ModelLoader.h"
 #include "render/DepthMap.h"
 #include "render/DrawJob.h"
 #include "render/ProgressBar.h"
@@ -36,6 +41,11 @@ static void drawFirstFrame() {
 
 int TheProject::run() {
     init();
+    // The programs' log goes nowhere: a scene that cannot be drawn would show a black window and say nothing.
+    std::string fault = sceneFault();
+    if (!fault.empty())
+        std::fprintf(stderr, "%s: the scene cannot be drawn as loaded: %s\n", program_invocation_short_name,
+                     fault.c_str());
     if (!exitApp)
         drawFirstFrame();
     while (!exitApp)
@@ -73,6 +83,49 @@ int TheProject::init() {
     UISubj::cleanUp();
     filesReadList.clear();
     return 1;
+}
+
+// The message on one line (its line ends as " / ") and at most maxBytes long.
+static std::string onOneLine(std::string text, size_t maxBytes) {
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at))
+        text.replace(at, 1, " / ");
+    return text.size() > maxBytes ? text.substr(0, maxBytes) + "..." : text;
+}
+
+// The first message kept that names one of the files (the paths' last parts), or else tells of an error.
+static std::string firstMessageAbout(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        std::string message = firstKeptMessage(path.substr(path.rfind('/') + 1));
+        if (!message.empty())
+            return message;
+    }
+    return firstKeptMessage("");
+}
+
+std::string TheProject::sceneFault() {
+    std::vector<std::string> faults;
+    std::vector<std::string> firstFiles;  // of the first fault
+    for (const std::string& sources : unbuiltShaderSources) {
+        faults.push_back("the shader programs of " + sources + " did not build");
+        if (firstFiles.empty())
+            firstFiles = splitString(sources, " and ");
+    }
+    for (const std::string& path : unreadModelFiles) {
+        faults.push_back("the model file " + path + " cannot be read");
+        if (firstFiles.empty())
+            firstFiles.push_back(path);
+    }
+    if (faults.empty())
+        return "";
+    std::string fault = faults[0];
+    if (faults.size() > 1)
+        fault += " (and " + std::to_string(faults.size() - 1) + " more)";
+    std::string message = firstMessageAbout(firstFiles);
+    if (!message.empty())
+        fault += "; first message: " + onOneLine(message, 300);
+    return fault;
 }
 
 int TheProject::aimMainCamera(float lookAtX, float lookAtY, float lookAtZ) {
@@ -251,6 +304,7 @@ int TheProject::releaseLoadedModels() {
     appColorsList.clear();
     Texture::cleanUp();
     depthMapTexN = -1;  // its texture is gone: a texture loaded later must not be taken for it
+    unreadModelFiles.clear();
     return 1;
 }
 

@@ -47,9 +47,13 @@ public:
     // appends it to the subject list when one is given. Null, logged, for any other class name.
     static SceneSubj* newSceneSubj(const std::string& className, const std::string& sourceFile,
                                    std::vector<SceneSubj*>* pSubjs, std::vector<DrawJob*>* pDrawJobs);
+    // What keeps the scene from being drawn as it was loaded: the first shader group that did not build or
+    // model file of the set-up that could not be read, how many more there are, and the first message about
+    // it. One line; "" when nothing does.
+    static std::string sceneFault();
     // Releases what the scene set-up and the frames created. Returns 1.
     static int cleanUp();
     // Releases what model loads add to the program-wide lists but draw jobs and buffers: the subjects, the
-    // material adjustments, the named colours and every texture. Returns 1.
+    // material adjustments, the named colours, every texture and the files that could not be read. Returns 1.
     static int releaseLoadedModels();
 };

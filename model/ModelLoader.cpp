@@ -33,6 +33,8 @@ static const int maxRingSectionsN = 10000;
 static const int GL_LINES_CODE = 1;
 static const int GL_LINE_STRIP_CODE = 3;
 
+std::vector<std::string> unreadModelFiles;
+
 typedef int (ModelLoader::*TagHandler)();
 
 // What a tag may do to the mesh, which decides whether the selections kept for projections outlive it.
@@ -323,6 +325,8 @@ static int loadOrCopyModel(std::vector<SceneSubj*>* pSubjs, std::vector<DrawJob*
     }
     {
         ModelLoader loader(pSubjs, pDrawJobs, pBuffersIds, rootN, pRootModelBuilder, nullptr, filePath, pProgressBar);
+        if (loader.pData == nullptr && pRootModelBuilder == nullptr)
+            unreadModelFiles.push_back(loader.fullPath);
         loader.runTags();
     }
     pRoot->totalElements = pRoot->totalNativeElements = static_cast<int>(pSubjs->size()) - rootN;

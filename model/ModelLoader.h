@@ -24,6 +24,10 @@ class TexCoordsRect;
 class VirtualShape;
 struct Gabarit;
 
+// The model files that loads from outside a model (a scene set-up's, a tool's) could not read, full paths in
+// the order asked for, since the list was last emptied: a scene without them is not the scene it was to be.
+extern std::vector<std::string> unreadModelFiles;
+
 class ModelLoader : public XMLparser {
 public:
     // Reads the file. A null draw-job or buffer list stands for drawJobs or glBuffers. Without a builder

@@ -3,6 +3,7 @@
 // success of a compile or link is read from GL's status, the info log is only reported.
 #include "render/Shader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/Diagnostics.h"
@@ -96,6 +97,7 @@ static const GroupRecipe depthMapGroups[] = {
 };
 
 std::vector<Shader*> shaders;
+std::vector<std::string> unbuiltShaderSources;
 
 // Links the two stages into a program; the stages are deleted either way. Returns the program id or -1
 // (also when either stage is -1).
@@ -136,9 +138,16 @@ static int loadGroupsFromFiles(const char* vertexPath, const char* fragmentPath,
     FileLoader fragmentFile(fragmentPath, "rt");
     std::string vertexSource = loadedText(vertexFile);
     std::string fragmentSource = loadedText(fragmentFile);
+    size_t firstN = shaders.size();
     for (const GroupRecipe& group : groups)
         Shader::loadShadersGroup(nullptr, group.shaderType, group.optionsString, vertexSource, fragmentSource,
                                  pProgressBar);
+    std::string sources = std::string(vertexPath) + " and " + fragmentPath;
+    bool allBuilt = std::all_of(shaders.begin() + firstN, shaders.end(),
+                                [](const Shader* pShader) { return pShader->GLid >= 0; });
+    std::vector<std::string>& unbuilt = unbuiltShaderSources;
+    if (!allBuilt && std::find(unbuilt.begin(), unbuilt.end(), sources) == unbuilt.end())
+        unbuilt.push_back(sources);
     return 1;
 }
 
@@ -345,6 +354,7 @@ int loadSceneShaders(ProgressBar* pProgressBar) {
 }
 
 int cleanUpShaders() {
+    unbuiltShaderSources.clear();
     if (shaders.empty())
         return 1;
     glUseProgram(0);

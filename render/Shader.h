@@ -98,6 +98,11 @@ public:
 // NOTE: Shader has no virtual destructor: free entries with plain delete, after glDeleteProgram.
 extern std::vector<Shader*> shaders;
 
+// The source files of the scene's shader groups of which a variant did not build, "vertex and fragment"
+// data paths, each pair once in the order built: a scene drawn without them is not the scene loaded.
+// Emptied with shaders.
+extern std::vector<std::string> unbuiltShaderSources;
+
 // Compiles the source behind the header (the source alone when the header is empty) as a shader of the
 // kind. Returns the GL shader id, or -1 after logging header and source.
 int compileShader(const std::string& headerText, const std::string& sourceText, GLenum shaderKind);

@@ -1,6 +1,9 @@
 // The message log: formatting, the sink that tests read, and silence without one.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "app/Diagnostics.h"
 #include "tests/support/LogCapture.h"
 
@@ -183,5 +186,25 @@ TEST(Diagnostics, withoutSinkTheLocatorIsNotAsked) {
     LocatorScope locator("   at a.txt:3\n");
     logMessage("nobody listens\n");
     EXPECT_EQ(locatorCallsN, 0);
+    setLogSink(previous);
+}
+
+// The programs' sink keeps what it gets (each message cut to its first thousand bytes) for a notice: the
+// first message that names a file, or else the first that tells of an error.
+TEST(Diagnostics, programsKeepTheirFirstMessagesForANotice) {
+    LogSink previous = setLogSink(nullptr);
+    unsetenv("KESTROVA_LOG");
+    keepProgramMessages();
+    logMessage("App path = /x\n");
+    logMessage("ERROR loading /x/dt/models/a.txt\n");
+    logMessage("shader infoLog:\n0:1(1): error: syntax error\n");
+    logMessage("ERROR loading /x/dt/shaders/phong_v.txt%s\n", std::string(2000, '.').c_str());
+    EXPECT_EQ(firstKeptMessage("phong_v.txt"), "ERROR loading /x/dt/shaders/phong_v.txt" + std::string(961, '.'));
+    EXPECT_EQ(firstKeptMessage("a.txt"), "ERROR loading /x/dt/models/a.txt\n");
+    EXPECT_EQ(firstKeptMessage(""), "ERROR loading /x/dt/models/a.txt\n");
+    EXPECT_EQ(firstKeptMessage("nm_v.txt"), "");
+    keepProgramMessages();  // starts anew
+    logMessage("shader infoLog:\n0:1(1): error: syntax error\n");
+    EXPECT_EQ(firstKeptMessage(""), "shader infoLog:\n0:1(1): error: syntax error\n");
     setLogSink(previous);
 }

@@ -288,6 +288,99 @@ TEST_F(ElementTagTest, subModelThatLoadsItselfEndsAtItsOwnCopy) {
                               "<element=\"b.txt\" name=again/>\n   file " + b + "\n");
 }
 
+// Element files that element one another: a chain as deep as allowed, one a level deeper, a file that
+// elements itself under a new spelling of its path at each level, and two that element each other. Each
+// file holds a ring of two points; the deepest load allowed is the 32nd.
+TEST_F(ElementTagTest, elementLoadsStopAtDepth32) {
+    struct Case {
+        const char* name;
+        int filesN;                // chain files c1 ... cN in the case's folder, each elementing the next
+        std::string firstElement;  // the fixture file's element tag
+        int subjectsN;             // made in all, the root's included
+        int deepestN;              // the chain file whose element is refused (0: none)
+    };
+    const Case cases[] = {
+        {"a chain of 32", 32, "<element=\"c1.txt\"/>", 33, 0},
+        {"a chain of 33", 33, "<element=\"c1.txt\"/>", 33, 32},
+        {"a file that elements itself as ./s.txt", 0, "<element=\"s.txt\"/>", 33, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string folder = std::string("/dt/models/") + (c.filesN > 0 ? "chain" + std::to_string(c.filesN) : "self");
+        for (int fileN = 1; fileN <= c.filesN; fileN++) {
+            std::string next = fileN < c.filesN ? "<element=\"c" + std::to_string(fileN + 1) + ".txt\"/>\n" : "";
+            root.writeFile(folder + "/c" + std::to_string(fileN) + ".txt", "<ring whl=2/>\n" + next);
+        }
+        if (c.filesN == 0)
+            root.writeFile(folder + "/s.txt", "<ring whl=2/>\n<element=\"./s.txt\"/>\n");
+        LogCapture caseLog;
+        ModelBuilder caseBuilder;
+        caseBuilder.lockGroup();
+        builderListsTally = BuilderListsTally();
+        load(folder + "/a.txt", "<ring whl=2/>\n" + c.firstElement + "\n<ring whl=2/>\n", 0, &caseBuilder);
+        EXPECT_EQ(subjs.size(), static_cast<size_t>(c.subjectsN));
+        EXPECT_EQ(builderListsTally.verticesN, 2 * (c.subjectsN - 1)) << "every file loaded built its ring";
+        EXPECT_EQ(caseBuilder.vertices.size(), 4u) << "the fixture file's own rings, before and after";
+        std::string refused;
+        if (c.deepestN > 0) {
+            std::string deepest = folder + "/c" + std::to_string(c.deepestN) + ".txt";
+            refused = skipped("processTag_element", "elements nested deeper than 32, element skipped",
+                              "<element=\"c" + std::to_string(c.deepestN + 1) + ".txt\"/>", deepest);
+        } else if (c.filesN == 0) {
+            std::string deepest = folder + "/";
+            for (int levelN = 1; levelN < 32; levelN++)
+                deepest += "./";
+            refused = skipped("processTag_element", "elements nested deeper than 32, element skipped",
+                              "<element=\"./s.txt\"/>", deepest + "s.txt");
+        }
+        EXPECT_EQ(caseLog.text(), refused);
+        keepOnlyTheRoot();
+    }
+}
+
+// The sub-models that elements load take room from the model's one room: with room for 30 more vertices
+// left, rings of 11 points fit twice. The load stops adding where the room ends, and the file that loads
+// the elements finds the room they took.
+TEST_F(ElementTagTest, subModelsShareTheRoomOfTheirModel) {
+    const std::string ring = "<ring sectR=10 whl=2/>";
+    const std::string full1 = "(" + std::to_string(ModelBuilder::maxVerticesN) + " at most in a model)";
+    struct Case {
+        const char* name;
+        std::string modelText;       // of the fixture file
+        int64_t subModelVerticesN;   // what the sub-models built, together
+        size_t ownVerticesN;         // the fixture file's own vertices after the room left
+        std::string refusedIn;       // the file whose ring is refused ("" none)
+    };
+    root.writeFile("/dt/models/x/r.txt", ring + "\n");
+    root.writeFile("/dt/models/x/rr.txt", ring + "\n<element=\"r2.txt\"/>\n");
+    root.writeFile("/dt/models/x/r2.txt", ring + "\n");
+    root.writeFile("/dt/models/x/r3.txt", ring + "\n" + ring + "\n" + ring + "\n");
+    const Case cases[] = {
+        {"one element within the room", "<element=\"r.txt\"/>\n" + ring + "\n", 11, 11, ""},
+        {"elements past the room together", "<element=\"r.txt\"/>\n<element=\"rr.txt\"/>\n", 22, 0,
+         "/dt/models/x/r2.txt"},
+        {"a sub-model past the room alone", "<element=\"r3.txt\"/>\n", 22, 0, "/dt/models/x/r3.txt"},
+        {"the model's own tags after elements that took the room", "<element=\"rr.txt\"/>\n" + ring + "\n", 22, 0,
+         "/dt/models/x/a.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture caseLog;
+        ModelBuilder caseBuilder;
+        caseBuilder.lockGroup();
+        caseBuilder.vertices.resize(ModelBuilder::maxVerticesN - 30, nullptr);
+        builderListsTally = BuilderListsTally();
+        load(modelPath, c.modelText, 0, &caseBuilder);
+        EXPECT_EQ(builderListsTally.verticesN, c.subModelVerticesN);
+        EXPECT_EQ(caseBuilder.vertices.size() - (ModelBuilder::maxVerticesN - 30), c.ownVerticesN);
+        EXPECT_EQ(caseBuilder.verticesElsewhereN, c.subModelVerticesN) << "the room the sub-models took";
+        EXPECT_EQ(caseLog.text(), c.refusedIn.empty() ? ""
+                                                      : skipped("processTag_ring", "no room for 11 more vertices " + full1,
+                                                                ring, c.refusedIn));
+        keepOnlyTheRoot();
+    }
+}
+
 TEST_F(ElementTagTest, longNameIsCutTo31Characters) {
     std::string longName(40, 'n');
     std::string tag = "<element name=" + longName + "/>";

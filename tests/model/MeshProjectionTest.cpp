@@ -161,6 +161,53 @@ TEST_F(MeshProjection, rectangleWithNothingUnderItOrNoSizeAddsNothing) {
     }
 }
 
+// A decal that needs more room than the model has is refused whole, whether its targets lie wholly under it
+// (refused before anything is cut) or it cuts them (refused where the pieces outgrow the room).
+TEST_F(MeshProjection, decalPastTheModelsRoomAddsNothing) {
+    const std::string full1 = " more vertices (" + std::to_string(ModelBuilder::maxVerticesN) + " at most in a model)\n";
+    struct Case {
+        const char* tag;
+        const char* piecesN;  // the count the refusal gives
+    };
+    const Case cases[] = {{"<a2mesh wh=10,10/>", "6"}, {"<a2mesh wh=1,1 pxyz=-1,1,0/>", "4"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        ModelBuilder caseBuilder;
+        // what the rest of the load holds leaves room for the face and three vertices more
+        caseBuilder.verticesElsewhereN = ModelBuilder::maxVerticesN - faceVerticesN - 3;
+        loadCase(&caseBuilder, tiltedFace + c.tag + "\n");
+        EXPECT_EQ(log.text(), std::string("ERROR in appendCopies: no room for ") + c.piecesN + full1);
+        EXPECT_EQ(caseBuilder.vertices.size(), static_cast<size_t>(faceVerticesN));
+        EXPECT_EQ(caseBuilder.triangles.size(), static_cast<size_t>(faceTrianglesN));
+    }
+}
+
+// A selection taken by a projection is kept for the next ones only while the mesh stays as it was: a tag that
+// moves or scales the face into the selection's box makes the next decal find it; a material tag between two
+// decals changes nothing of what they find.
+TEST_F(MeshProjection, decalsAfterATagThatChangesTheMeshSelectAnew) {
+    const std::string face = "<mt_type=phong uColor=#808080/>\n<a=front whl=1,1,0 px=10/>\n";
+    struct Case {
+        const char* name;
+        std::string between;   // the tag between the two decals
+        std::string decal;
+        bool secondLands;      // the second decal finds the face
+    };
+    const Case cases[] = {
+        {"moved into the box", "<do px=-10 all/>", "<a2mesh wh=10,10 all fromX=-1 toX=1/>", true},
+        {"scaled into the box", "<do scale=0.05,1,1 all/>", "<a2mesh wh=10,10 all fromX=-1 toX=1/>", true},
+        {"a material between", "<mt_type=phong uColor=#ff0000/>", "<a2mesh wh=10,10 all fromX=-1 toX=1/>", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelBuilder caseBuilder;
+        loadCase(&caseBuilder, face + c.decal + "\n" + c.between + "\n" + c.decal + "\n");
+        std::string empty = emptyProjection(c.decal, full(modelPath));
+        EXPECT_EQ(log.text(), c.secondLands ? empty : empty + empty);
+        EXPECT_EQ(caseBuilder.vertices.size(), c.secondLands ? 4u + 6u : 4u);
+    }
+}
+
 // Without texture attributes both layers keep what the face had under the pieces; a layer with a rectangle
 // is laid over the pieces' extent instead (u across, v = 1 at the bottom), the other still interpolated.
 TEST_F(MeshProjection, textureRectanglesReplaceOnlyTheirOwnLayer) {

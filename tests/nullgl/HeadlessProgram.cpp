@@ -5,6 +5,7 @@
 #include "app/TheProject.h"
 #include "data/FileLoader.h"
 #include "model/Material.h"
+#include "model/ModelLoader.h"
 #include "render/DepthMap.h"
 #include "render/DrawJob.h"
 #include "render/Shader.h"
@@ -37,6 +38,8 @@ std::string leftAfterCleanUp() {
     noteCount(&left, "uiSubjects", uiSubjects.size());
     noteCount(&left, "shadowCasters", shadowCasters.size());
     noteCount(&left, "filesReadList", filesReadList.size());
+    noteCount(&left, "unbuiltShaderSources", unbuiltShaderSources.size());
+    noteCount(&left, "unreadModelFiles", unreadModelFiles.size());
     NullGLobjects objects = nullGLliveObjects();
     noteCount(&left, "GL buffers", static_cast<size_t>(objects.buffers));
     noteCount(&left, "GL textures", static_cast<size_t>(objects.textures));
