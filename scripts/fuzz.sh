@@ -18,8 +18,9 @@ cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -
   -DKESTROVA_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
 
-# The seeds: every shipped text file under dt/models/ (one folder level per name part), and the few files
-# of fuzz/seeds/ that use the tags the shipped models do not.
+# The seeds: every shipped text file under dt/models/ (one folder level per name part), the few files
+# of fuzz/seeds/ that use the tags the shipped models do not, and the inputs of fuzz/findings/ that once
+# broke or held a load.
 seeds=build-fuzz/seeds
 rm -rf "$seeds"
 mkdir -p "$seeds"
@@ -27,7 +28,7 @@ while IFS= read -r file; do
   relative="${file#dt/models/}"
   cp "$file" "$seeds/${relative//\//_}"
 done < <(find dt/models -name '*.txt' | sort)
-cp fuzz/seeds/*.txt "$seeds/"
+cp fuzz/seeds/*.txt fuzz/findings/*.txt "$seeds/"
 
 # The 1 GB limit is on the whole process. ASan's default 256 MB of freed blocks held back (to catch late
 # uses) took a long run's loader jobs past it with under 50 MB in use; with 64 MB a pass over the loader's

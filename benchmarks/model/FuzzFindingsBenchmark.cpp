@@ -1,0 +1,205 @@
+// The model files that once broke or held a load (fuzz/findings/), and the element files the same campaign
+// described, written here: a chain of 10,000 element files, and 30 files each doubling a face to 524,288
+// vertices before it elements the next. Each is loaded from the folder of the 1929 car, as the fuzz target
+// loads its inputs, so that their includes of its files resolve. A run reports the load's time, and, as the
+// counter peak_MB, how far modelcheck loading the file peaks above modelcheck loading an empty model.
+// No file under 20 KB may hold a load for more than a second. Needs a display (scripts/with_display.sh).
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/ProgramEntry.h"
+#include "benchmarks/support/BenchmarkGL.h"
+#include "model/ModelLoader.h"
+#include "tests/support/LoadListsGLTest.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempAppRoot.h"
+
+namespace fs = std::filesystem;
+
+extern char** environ;
+
+namespace {
+
+const char* const carFolder = "/dt/models/cars/998_1929_deusenberg_j";
+
+// A data folder of the benchmark's own: the shipped shaders, the shipped models linked file by file, every
+// one of them also in the car's folder under its name (the car's own first), where the inputs are written.
+class FindingsRoot {
+public:
+    explicit FindingsRoot(const std::string& shippedData) {
+        root.linkFolder("/dt/shaders", shippedData + "/shaders");
+        fs::path models = fs::path(shippedData) / "models";
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(models)) {
+            if (!entry.is_regular_file())
+                continue;
+            std::string relative = fs::relative(entry.path(), models).string();
+            linkOnce(entry.path(), fs::path(root.rootPath + "/dt/models") / relative);
+        }
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(models))
+            if (entry.is_regular_file())
+                linkOnce(entry.path(), fs::path(root.rootPath + carFolder) / entry.path().filename());
+    }
+
+    // Writes the input into the car's folder. Returns its data path.
+    std::string write(const std::string& name, const std::string& text) {
+        root.writeFile(std::string(carFolder) + "/" + name, text);
+        return std::string(carFolder) + "/" + name;
+    }
+
+    TempAppRoot root;
+
+private:
+    static void linkOnce(const fs::path& target, const fs::path& link) {
+        fs::create_directories(link.parent_path());
+        if (!fs::exists(fs::symlink_status(link)))
+            fs::create_symlink(target, link);
+    }
+};
+
+// The file's text, "" when it cannot be read.
+std::string readFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Writes a chain of elementsN files, each elementing the next, the last one a box. Returns the first's name.
+std::string writeElementChain(FindingsRoot* pRoot, int elementsN) {
+    std::string folder = "chain" + std::to_string(elementsN);
+    for (int fileN = 0; fileN < elementsN; fileN++) {
+        std::string next = "e" + std::to_string(fileN + 1) + ".txt";
+        pRoot->write(folder + "/e" + std::to_string(fileN) + ".txt",
+                     fileN + 1 < elementsN ? "<element=\"" + next + "\" />\n"
+                                           : "<mt_type=phong uColor=#808080 />\n<a=front vs=box whl=1,1,1 />\n");
+    }
+    return folder + "/e0.txt";
+}
+
+// Writes filesN files, each doubling a box's face 17 times and elementing the next. Returns the first's name.
+std::string writeElementMultiplier(FindingsRoot* pRoot, int filesN) {
+    std::string folder = "mult" + std::to_string(filesN);
+    std::string doubled = "<mt_type=phong uColor=#808080 />\n";
+    for (int levelN = 0; levelN < 17; levelN++)
+        doubled += "<group>";
+    doubled += "<a=front vs=box whl=1,1,1 />";
+    for (int levelN = 0; levelN < 17; levelN++)
+        doubled += "</group><clone px=1 />";
+    for (int fileN = 0; fileN < filesN; fileN++) {
+        std::string next = fileN + 1 < filesN ? "\n<element=\"m" + std::to_string(fileN + 1) + ".txt\" />" : "";
+        pRoot->write(folder + "/m" + std::to_string(fileN) + ".txt", doubled + next + "\n");
+    }
+    return folder + "/m0.txt";
+}
+
+// The peak resident size ("VmHWM", in kilobytes) the process has reached so far, -1 when it cannot be read
+// (the process is gone).
+long peakKilobytesOf(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, 6, "VmHWM:") == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+// The peak resident size, in kilobytes, of modelcheck loading the data path in the root; -1 when it could
+// not be run. The child's own accounting cannot tell it: a process started from this one counts this one's
+// size as its own until it replaces its program, so its high-water mark is read while it runs.
+long modelcheckPeakKilobytes(const std::string& rootPath, const std::string& dataPath) {
+    std::string program = executableFolder() + "/modelcheck";
+    std::vector<std::string> arguments = {program, "--root", rootPath, dataPath};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(&argument[0]);
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    int spawned = posix_spawn(&pid, program.c_str(), &quiet, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    if (spawned != 0)
+        return -1;
+    long peakKilobytes = -1;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        peakKilobytes = std::max(peakKilobytes, peakKilobytesOf(pid));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return peakKilobytes;
+}
+
+// Loads the input through loadModel in every run, as the programs load a model; freeing what it made is not
+// timed. Then measures modelcheck's peak on it above its peak on an empty model.
+void loadFinding(benchmark::State& state, const std::string& name) {
+    if (!prepareGL()) {
+        state.SkipWithError("no display for a GL context");
+        return;
+    }
+    FindingsRoot findings(executableFolder() + "/dt");
+    std::string dataPath;
+    std::string text;
+    if (name == "element_chain_10000") {
+        dataPath = findings.write(name + ".txt", "<element=\"" + writeElementChain(&findings, 10000) + "\" />\n");
+    } else if (name == "element_mult_30") {
+        dataPath = findings.write(name + ".txt", "<element=\"" + writeElementMultiplier(&findings, 30) + "\" />\n");
+    } else {
+        text = readFile(fs::path(KESTROVA_SOURCE_DIR) / "fuzz" / "findings" / name);
+        if (text.empty()) {
+            state.SkipWithError("the finding cannot be read");
+            return;
+        }
+        dataPath = findings.write(name, text);
+    }
+    LoadLists lists;
+    LogCapture quiet;
+    for (auto _ : state) {
+        ModelLoader::loadModel(&lists.subjs, &lists.jobs, &lists.buffers, dataPath, "", nullptr, nullptr);
+        state.PauseTiming();
+        lists.release();
+        state.ResumeTiming();
+    }
+    std::string emptyPath = findings.write("empty.txt", "<model>\n</model>\n");
+    long peakKilobytes = modelcheckPeakKilobytes(findings.root.rootPath, dataPath);
+    long emptyKilobytes = modelcheckPeakKilobytes(findings.root.rootPath, emptyPath);
+    if (peakKilobytes >= 0 && emptyKilobytes >= 0)
+        state.counters["peak_MB"] = static_cast<double>(peakKilobytes - emptyKilobytes) / 1024;
+    if (!text.empty())
+        state.counters["file_KB"] = static_cast<double>(text.size()) / 1024;
+}
+
+// One benchmark an input: the files of fuzz/findings/ in name order, then the two element families.
+int registerFindings() {
+    std::vector<std::string> names;
+    fs::path folder = fs::path(KESTROVA_SOURCE_DIR) / "fuzz" / "findings";
+    std::error_code noFolder;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, noFolder))
+        if (entry.path().extension() == ".txt")
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    names.push_back("element_chain_10000");
+    names.push_back("element_mult_30");
+    for (const std::string& name : names)
+        benchmark::RegisterBenchmark(("loadFuzzFinding/" + name).c_str(), loadFinding, name)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+    return 1;
+}
+
+[[maybe_unused]] const int findingsRegistered = registerFindings();
+
+}  // namespace
