@@ -21,9 +21,6 @@
 
 #include "app/ProgramEntry.h"
 #include "benchmarks/support/BenchmarkGL.h"
-#include "model/ModelLoader.h"
-#include "tests/support/LoadListsGLTest.h"
-#include "tests/support/LogCapture.h"
 #include "tests/support/TempAppRoot.h"
 
 namespace fs = std::filesystem;
@@ -143,8 +140,7 @@ long modelcheckPeakKilobytes(const std::string& rootPath, const std::string& dat
     return peakKilobytes;
 }
 
-// Loads the input through loadModel in every run, as the programs load a model; freeing what it made is not
-// timed. Then measures modelcheck's peak on it above its peak on an empty model.
+// Loads the input in every run, then measures modelcheck's peak on it above its peak on an empty model.
 void loadFinding(benchmark::State& state, const std::string& name) {
     if (!prepareGL()) {
         state.SkipWithError("no display for a GL context");
@@ -165,14 +161,7 @@ void loadFinding(benchmark::State& state, const std::string& name) {
         }
         dataPath = findings.write(name, text);
     }
-    LoadLists lists;
-    LogCapture quiet;
-    for (auto _ : state) {
-        ModelLoader::loadModel(&lists.subjs, &lists.jobs, &lists.buffers, dataPath, "", nullptr, nullptr);
-        state.PauseTiming();
-        lists.release();
-        state.ResumeTiming();
-    }
+    loadInEveryRun(state, dataPath);
     std::string emptyPath = findings.write("empty.txt", "<model>\n</model>\n");
     long peakKilobytes = modelcheckPeakKilobytes(findings.root.rootPath, dataPath);
     long emptyKilobytes = modelcheckPeakKilobytes(findings.root.rootPath, emptyPath);

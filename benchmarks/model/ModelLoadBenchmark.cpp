@@ -9,13 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/SceneSubj.h"
 #include "benchmarks/support/BenchmarkGL.h"
 #include "data/FileLoader.h"
-#include "model/ModelLoader.h"
-#include "render/DrawJob.h"
-#include "tests/support/LoadListsGLTest.h"
-#include "tests/support/LogCapture.h"
 #include "tests/support/TempAppRoot.h"
 
 namespace {
@@ -28,18 +23,6 @@ std::string copiesModel(int copiesN) {
     for (int copyN = 0; copyN < copiesN; copyN++)
         text += "<include=\"" + std::string(carFile) + "\" px=" + std::to_string(copyN * 40) + " />\n";
     return text + "</model>\n";
-}
-
-// Loads the model file through loadModel in every run; freeing what it made is not timed.
-void loadInEveryRun(benchmark::State& state, const std::string& dataPath) {
-    LoadLists lists;
-    LogCapture quiet;
-    for (auto _ : state) {
-        ModelLoader::loadModel(&lists.subjs, &lists.jobs, &lists.buffers, dataPath, "", nullptr, nullptr);
-        state.PauseTiming();
-        lists.release();
-        state.ResumeTiming();
-    }
 }
 
 void loadCopiesOfTheCar(benchmark::State& state) {

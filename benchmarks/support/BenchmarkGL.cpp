@@ -3,8 +3,10 @@
 
 #include "app/ProgramEntry.h"
 #include "data/FileLoader.h"
+#include "model/ModelLoader.h"
 #include "render/Shader.h"
 #include "render/UISubj.h"
+#include "tests/support/LoadListsGLTest.h"
 #include "tests/support/LogCapture.h"
 
 bool prepareGL() {
@@ -20,4 +22,15 @@ bool prepareGL() {
         }
     }
     return state > 0;
+}
+
+void loadInEveryRun(benchmark::State& state, const std::string& dataPath) {
+    LoadLists lists;
+    LogCapture quiet;
+    for (auto _ : state) {
+        ModelLoader::loadModel(&lists.subjs, &lists.jobs, &lists.buffers, dataPath, "", nullptr, nullptr);
+        state.PauseTiming();
+        lists.release();
+        state.ResumeTiming();
+    }
 }
