@@ -192,7 +192,6 @@ ModelLoader::~ModelLoader() {
     delete pMaterialAdjust;
 }
 
-// Returns true for the tags that project onto the targets they select: only these may leave the model as it was.
 // The table's entry of the tag, null for a tag the language does not have.
 static const TagEntry* tagEntryOf(const std::string& tagName) {
     for (const TagEntry& entry : tagHandlers)
@@ -209,7 +208,7 @@ int ModelLoader::processTag() {
     if (pEntry == nullptr)
         return processTag_unhandled();
     int result = (this->*pEntry->handler)();
-    // Only the tag's own handler may say it changed nothing: a clone runs the "do" handler on what it copied.
+    // Only a projection's own tag may say it changed nothing: a clone runs the "do" handler on the copy it made.
     bool meshAsItWas = pEntry->meshEffect == leavesMesh || (pEntry->meshEffect == projects && modelLeftAsItWas);
     if (!meshAsItWas)
         keptSelections.clear();
