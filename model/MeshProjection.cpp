@@ -5,6 +5,7 @@
 // -Z, clipped in XY by model/Polygon.h, and the results carried back with the matrix.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -128,7 +129,10 @@ static void makeSelection(TargetSelection* pSelection, const GroupTransform& rec
     int firstN = selection.fromVertexN = selection.gt.fromVertexN = vertexTests.walkFromN;
     selection.selected.assign(verticesN - firstN, 0);
     selection.selectedVerticesN = 0;
+    // the parts of the records the tests read: the marks only when they go by a mark
+    size_t testedFromByte = vertexTests.byMark ? 0 : offsetof(Vertex, flag);
     for (int vertexN = firstN; vertexN < verticesN; vertexN++) {
+        prefetchAhead(pMB->vertices, vertexN, testedFromByte, offsetof(Vertex, aNormal));
         Vertex* pVertex = pMB->vertices[vertexN];
         pVertex->flag = vertexTests.selects(pVertex, vertexN) ? 0 : -1;
         if (pVertex->flag < 0)
@@ -142,6 +146,8 @@ static void makeSelection(TargetSelection* pSelection, const GroupTransform& rec
     selection.gt.fromTriangleN = triangleTests.walkFromN;
     selection.triangles.clear();
     for (int triangleN = triangleTests.walkFromN; triangleN < trianglesN; triangleN++) {
+        prefetchAhead(pMB->triangles, triangleN, record.markedAs[0] != 0 ? 0 : offsetof(Triangle, flag),
+                      offsetof(Triangle, normal));
         Triangle* pTriangle = pMB->triangles[triangleN];
         pTriangle->flag = triangleTests.selects(pTriangle, triangleN) ? 0 : -1;
         if (pTriangle->flag >= 0 && isSelectedVertex(selection, pTriangle->idx[0]) &&
@@ -209,6 +215,7 @@ static int enterFrame(ProjectionTargets* pTargets) {
     std::vector<float>& framePositions = *pTargets->pFramePositions;
     framePositions.resize(3 * selection.selected.size());
     for (size_t n = 0; n < selection.selected.size(); n++) {
+        prefetchAhead(vertices, selection.fromVertexN + n, offsetof(Vertex, aPos), offsetof(Vertex, aNormal));
         if (!selection.selected[n])
             continue;
         float inFrame[4];
