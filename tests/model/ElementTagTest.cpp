@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/SceneSubj.h"
@@ -289,51 +290,58 @@ TEST_F(ElementTagTest, subModelThatLoadsItselfEndsAtItsOwnCopy) {
 }
 
 // Element files that element one another: a chain as deep as allowed, one a level deeper, a file that
-// elements itself under a new spelling of its path at each level, and two that element each other. Each
-// file holds a ring of two points; the deepest load allowed is the 32nd.
+// elements itself under a new spelling of its path at each level, and two that element each other (the
+// second finds the first still loading and cannot copy it). Each file holds a ring of two points; the
+// deepest load allowed is the 32nd.
 TEST_F(ElementTagTest, elementLoadsStopAtDepth32) {
     struct Case {
         const char* name;
-        int filesN;                // chain files c1 ... cN in the case's folder, each elementing the next
+        std::vector<std::pair<std::string, std::string>> files;  // data path and text
         std::string firstElement;  // the fixture file's element tag
         int subjectsN;             // made in all, the root's included
-        int deepestN;              // the chain file whose element is refused (0: none)
+        std::string log;
     };
+    const std::string ring = "<ring whl=2/>\n";
+    auto chain = [&](const std::string& folder, int filesN) {
+        std::vector<std::pair<std::string, std::string>> files;
+        for (int fileN = 1; fileN <= filesN; fileN++) {
+            std::string next = fileN < filesN ? "<element=\"c" + std::to_string(fileN + 1) + ".txt\"/>\n" : "";
+            files.emplace_back(folder + "/c" + std::to_string(fileN) + ".txt", ring + next);
+        }
+        return files;
+    };
+    const std::string tooDeep = "elements nested deeper than 32, element skipped";
+    std::string deepestSelf = "/dt/models/self/";
+    for (int levelN = 1; levelN < 32; levelN++)
+        deepestSelf += "./";
     const Case cases[] = {
-        {"a chain of 32", 32, "<element=\"c1.txt\"/>", 33, 0},
-        {"a chain of 33", 33, "<element=\"c1.txt\"/>", 33, 32},
-        {"a file that elements itself as ./s.txt", 0, "<element=\"s.txt\"/>", 33, 0},
+        {"a chain of 32", chain("/dt/models/c32", 32), "<element=\"c1.txt\"/>", 33, ""},
+        {"a chain of 33", chain("/dt/models/c33", 33), "<element=\"c1.txt\"/>", 33,
+         skipped("processTag_element", tooDeep, "<element=\"c33.txt\"/>", "/dt/models/c33/c32.txt")},
+        {"a file that elements itself as ./s.txt", {{"/dt/models/self/s.txt", ring + "<element=\"./s.txt\"/>\n"}},
+         "<element=\"s.txt\"/>", 33, skipped("processTag_element", tooDeep, "<element=\"./s.txt\"/>", deepestSelf + "s.txt")},
+        {"two that element each other",
+         {{"/dt/models/pair/p.txt", ring + "<element=\"q.txt\"/>\n"}, {"/dt/models/pair/q.txt", ring + "<element=\"p.txt\"/>\n"}},
+         "<element=\"p.txt\"/>", 3,
+         "ERROR in ModelLoader::loadModel: model to copy has no elements (still loading?), file " +
+             full("/dt/models/pair/p.txt") + "\n" +
+             skipped("processTag_element", "no subject made, element skipped", "<element=\"p.txt\"/>",
+                     "/dt/models/pair/q.txt")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string folder = std::string("/dt/models/") + (c.filesN > 0 ? "chain" + std::to_string(c.filesN) : "self");
-        for (int fileN = 1; fileN <= c.filesN; fileN++) {
-            std::string next = fileN < c.filesN ? "<element=\"c" + std::to_string(fileN + 1) + ".txt\"/>\n" : "";
-            root.writeFile(folder + "/c" + std::to_string(fileN) + ".txt", "<ring whl=2/>\n" + next);
-        }
-        if (c.filesN == 0)
-            root.writeFile(folder + "/s.txt", "<ring whl=2/>\n<element=\"./s.txt\"/>\n");
+        for (const auto& file : c.files)
+            root.writeFile(file.first, file.second);
+        std::string folder = c.files[0].first.substr(0, c.files[0].first.rfind('/'));
         LogCapture caseLog;
         ModelBuilder caseBuilder;
         caseBuilder.lockGroup();
         builderListsTally = BuilderListsTally();
-        load(folder + "/a.txt", "<ring whl=2/>\n" + c.firstElement + "\n<ring whl=2/>\n", 0, &caseBuilder);
+        load(folder + "/a.txt", ring + c.firstElement + "\n" + ring, 0, &caseBuilder);
         EXPECT_EQ(subjs.size(), static_cast<size_t>(c.subjectsN));
         EXPECT_EQ(builderListsTally.verticesN, 2 * (c.subjectsN - 1)) << "every file loaded built its ring";
         EXPECT_EQ(caseBuilder.vertices.size(), 4u) << "the fixture file's own rings, before and after";
-        std::string refused;
-        if (c.deepestN > 0) {
-            std::string deepest = folder + "/c" + std::to_string(c.deepestN) + ".txt";
-            refused = skipped("processTag_element", "elements nested deeper than 32, element skipped",
-                              "<element=\"c" + std::to_string(c.deepestN + 1) + ".txt\"/>", deepest);
-        } else if (c.filesN == 0) {
-            std::string deepest = folder + "/";
-            for (int levelN = 1; levelN < 32; levelN++)
-                deepest += "./";
-            refused = skipped("processTag_element", "elements nested deeper than 32, element skipped",
-                              "<element=\"./s.txt\"/>", deepest + "s.txt");
-        }
-        EXPECT_EQ(caseLog.text(), refused);
+        EXPECT_EQ(caseLog.text(), c.log);
         keepOnlyTheRoot();
     }
 }
