@@ -23,12 +23,6 @@
 #include "render/Texture.h"
 #include "render/UISubj.h"
 
-GLFWwindow* mainWindow = nullptr;
-bool exitApp = false;
-int frameN = 0;
-uint64_t lastFrameMillis = 0;
-int frameIntervalMillis = 33;
-
 // Draws the first frame with its time told apart from the rest of start-up, then reports start-up.
 static void drawFirstFrame() {
     {

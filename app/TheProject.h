@@ -7,16 +7,11 @@
 #include <string>
 #include <vector>
 
-struct GLFWwindow;
+#include "app/FrameGlobals.h"
+
 class DrawJob;
 class ProgressBar;
 class SceneSubj;
-
-extern GLFWwindow* mainWindow;        // the one window; null until created
-extern bool exitApp;                  // leave the frame loop; set from the window's close request
-extern int frameN;                    // frames swapped since the scene was set up
-extern uint64_t lastFrameMillis;      // clock time of the last swap; 0 so the first frame never waits
-extern int frameIntervalMillis;       // minimum time between two swaps
 
 class TheProject {
 public:

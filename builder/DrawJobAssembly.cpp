@@ -16,6 +16,7 @@
 #include "app/GLplatform.h"
 #include "app/SceneSubj.h"
 #include "builder/MeshPreparation.h"
+#include "data/TextUtils.h"
 #include "render/DrawJob.h"
 #include "render/Shader.h"
 

@@ -8,6 +8,7 @@
 
 #include "app/Diagnostics.h"
 #include "app/Math3D.h"
+#include "data/TextUtils.h"
 #include "model/GroupTransform.h"
 
 // The widest a mitred joint may make the profile. 1/cos of the half turn passes it at turns above about 151

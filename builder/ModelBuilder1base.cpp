@@ -1,12 +1,13 @@
 // ModelBuilder1base: adding vertices and triangles, opening and closing groups, subject numbers, the
 // clean-up of everything the builder owns, and the copying and flipping of selected records.
-// Marks are copied through copyText (model/Material.h), never reading past the 128-character field.
+// Marks are copied through copyText (data/TextUtils.h), never reading past the 128-character field.
 #include "builder/ModelBuilder1base.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "app/Diagnostics.h"
+#include "data/TextUtils.h"
 
 static const int marksSize = 128;
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "data/TextUtils.h"
 #include "model/Material.h"
 #include "render/Texture.h"
 

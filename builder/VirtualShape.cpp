@@ -5,7 +5,6 @@
 
 #include "app/Diagnostics.h"
 #include "data/XMLparser.h"
-#include "model/ModelLoader.h"
 
 // Reads one float attribute into both fields of a pair. 1 done, 0 absent or not a number.
 static int readFloatPair(const std::string& name, const std::string& tag, float* pFirst, float* pSecond) {
@@ -88,7 +87,7 @@ int readShapeProps(VirtualShape* pVS, std::map<std::string, float>* pNumbersMap,
     XMLparser::setFloatValue(&pVS->length, "length", tag);
     readExtensions(pVS, tag);
     XMLparser::setIntValue(&pVS->sectR, "sectR", tag);
-    ModelLoader::setIntValueFromHashMap(&pVS->sectR, pNumbersMap, "sectR_use", tag);
+    XMLparser::setIntValueFromNameMap(&pVS->sectR, pNumbersMap, "sectR_use", tag);
     XMLparser::setIntValue(&pVS->sectX, "sectX", tag);
     XMLparser::setIntValue(&pVS->sectY, "sectY", tag);
     XMLparser::setIntValue(&pVS->sectZ, "sectZ", tag);

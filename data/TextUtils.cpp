@@ -1,4 +1,4 @@
-// TextUtils: splitString, trimString and fieldText, plain loops over std::string.
+// TextUtils: splitString, trimString, fieldText and copyText, plain loops over std::string.
 // Only the space character counts as blank here; tabs and line ends are text.
 #include "data/TextUtils.h"
 
@@ -31,4 +31,14 @@ std::string trimString(const std::string& text) {
 
 std::string fieldText(const char* field, size_t fieldSize) {
     return std::string(field, strnlen(field, fieldSize));
+}
+
+int copyText(char* target, int targetSize, const std::string& text) {
+    if (targetSize <= 0)
+        return 0;
+    size_t fieldSize = static_cast<size_t>(targetSize);
+    size_t copiedN = text.size() < fieldSize ? text.size() : fieldSize - 1;
+    std::memcpy(target, text.data(), copiedN);
+    std::memset(target + copiedN, 0, fieldSize - copiedN);
+    return text.size() < fieldSize;
 }

@@ -14,3 +14,7 @@ std::string trimString(const std::string& text);
 
 // Returns the text of a fixed-size character field, up to its terminator and never past fieldSize characters.
 std::string fieldText(const char* field, size_t fieldSize);
+
+// Copies the text into a fixed field of targetSize characters, cut to targetSize - 1 characters and
+// zero-terminated, the rest of the field zeroed. 1 when the whole text fit, 0 when it was cut.
+int copyText(char* target, int targetSize, const std::string& text);

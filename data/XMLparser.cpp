@@ -582,6 +582,28 @@ int XMLparser::setUintColorValue(unsigned int* target, const std::string& name, 
     return 1;
 }
 
+// The messages keep the loader's name: authors know them by it from the loader's texture and shape tags.
+int XMLparser::setIntValueFromNameMap(int* pTarget, const std::map<std::string, float>* pNumbersMap,
+                                      const std::string& name, const std::string& tag) {
+    if (!varExists(name, tag))
+        return 0;
+    if (pNumbersMap != nullptr) {
+        auto found = pNumbersMap->find(getStringValue(name, tag));
+        if (found != pNumbersMap->end()) {
+            // a named number too large for an int (or not a number) would give no defined integer
+            if (!(found->second > -2147483648.0f && found->second < 2147483648.0f)) {
+                logMessage("ERROR in ModelLoader::setIntValueFromHashMap, %s is no integer, %s\n", name.c_str(),
+                           tag.c_str());
+                return -1;
+            }
+            *pTarget = static_cast<int>(found->second);
+            return 1;
+        }
+    }
+    logMessage("ERROR in ModelLoader::setIntValueFromHashMap, %s not found, %s\n", name.c_str(), tag.c_str());
+    return -1;
+}
+
 int XMLparser::setIntBoolValue(int* target, const std::string& name, const std::string& tag) {
     if (!varExists(name, tag))
         return 0;

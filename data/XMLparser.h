@@ -3,6 +3,7 @@
 // is alive, the messages logged say which file and line they come from.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,10 @@ public:
     // read. 1 done, -1 (nothing logged, the target stays) for fewer than six hex digits or anything but a hex
     // digit after them.
     static int readHexColor(unsigned int* target, const std::string& text);
+    // Looks the attribute's value up as a name in the map: target = the entry cut to an integer.
+    // 1 done, 0 attribute absent, -1 name not in the map or its number no integer (logged; the target stays).
+    static int setIntValueFromNameMap(int* pTarget, const std::map<std::string, float>* pNumbersMap,
+                                      const std::string& name, const std::string& tag);
     // Reads 1/yes/true or no value as 1, 0/no/false as 0. 1 done, 0 absent, -1 other word (logged).
     static int setIntBoolValue(int* target, const std::string& name, const std::string& tag);
     // Reads GL_REPEAT, GL_CLAMP_TO_EDGE or GL_MIRRORED_REPEAT as its GL number; other values leave

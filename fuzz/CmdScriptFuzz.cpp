@@ -10,8 +10,8 @@
 
 #include "app/SceneSubj.h"
 #include "app/TheProject.h"
+#include "data/TextUtils.h"
 #include "fuzz/FuzzSupport.h"
-#include "model/Material.h"  // copyText
 #include "model/ModelLoader.h"
 #include "render/Shader.h"
 #include "tests/nullgl/HeadlessProgram.h"

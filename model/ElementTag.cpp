@@ -2,6 +2,7 @@
 // from its own file (or copied from an earlier load of it), or an empty subject that takes the geometry
 // of the tags up to its "/element"; then names it, links it within the model, places and scales it.
 // It leans on loadModel and "/element" (ModelLoader.cpp) and on TheProject::newSceneSubj for the subjects.
+#include "data/TextUtils.h"
 #include "model/ModelLoader.h"
 
 #include <string>

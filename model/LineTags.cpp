@@ -9,6 +9,7 @@
 
 #include "app/Diagnostics.h"
 #include "builder/ModelBuilder.h"
+#include "data/TextUtils.h"
 #include "model/Material.h"
 #include "model/ModelLoader.h"
 

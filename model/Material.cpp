@@ -5,18 +5,10 @@
 
 #include <cstring>
 
+#include "data/TextUtils.h"
+
 std::vector<NamedColor*> appColorsList;
 std::vector<MaterialAdjust*> appMaterialAdjustsList;
-
-int copyText(char* target, int targetSize, const std::string& text) {
-    if (targetSize <= 0)
-        return 0;
-    size_t fieldSize = static_cast<size_t>(targetSize);
-    size_t copiedN = text.size() < fieldSize ? text.size() : fieldSize - 1;
-    std::memcpy(target, text.data(), copiedN);
-    std::memset(target + copiedN, 0, fieldSize - copiedN);
-    return text.size() < fieldSize;
-}
 
 // Returns true when the two fixed fields hold the same text (at most 32 characters are looked at).
 static bool sameText(const char* a, const char* b) {

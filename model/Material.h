@@ -6,10 +6,6 @@
 #include <string>
 #include <vector>
 
-// Copies the text into a fixed field of targetSize characters, cut to targetSize - 1 characters and
-// zero-terminated, the rest of the field zeroed. 1 when the whole text fit, 0 when it was cut.
-int copyText(char* target, int targetSize, const std::string& text);
-
 // A colour with a name; also the form of the three colour fields of a material.
 class NamedColor {
 public:

@@ -5,6 +5,7 @@
 
 #include "app/Diagnostics.h"
 #include "builder/ModelBuilder.h"
+#include "data/TextUtils.h"
 #include "model/Material.h"
 #include "model/ModelLoader.h"
 #include "render/ProgressBar.h"

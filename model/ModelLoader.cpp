@@ -17,6 +17,7 @@
 #include "app/StartupTimings.h"
 #include "app/TheProject.h"
 #include "builder/ModelBuilder.h"
+#include "data/TextUtils.h"
 #include "model/GroupTransform.h"
 #include "model/Material.h"
 #include "render/DrawJob.h"
@@ -347,23 +348,7 @@ int ModelLoader::loadModel(std::vector<SceneSubj*>* pSubjs, std::vector<DrawJob*
 
 int ModelLoader::setIntValueFromHashMap(int* pTarget, std::map<std::string, float>* pNumbersMap,
                                         const std::string& name, const std::string& tag) {
-    if (!XMLparser::varExists(name, tag))
-        return 0;
-    if (pNumbersMap != nullptr) {
-        auto found = pNumbersMap->find(XMLparser::getStringValue(name, tag));
-        if (found != pNumbersMap->end()) {
-            // a named number too large for an int (or not a number) would give no defined integer
-            if (!(found->second > -2147483648.0f && found->second < 2147483648.0f)) {
-                logMessage("ERROR in ModelLoader::setIntValueFromHashMap, %s is no integer, %s\n", name.c_str(),
-                           tag.c_str());
-                return -1;
-            }
-            *pTarget = static_cast<int>(found->second);
-            return 1;
-        }
-    }
-    logMessage("ERROR in ModelLoader::setIntValueFromHashMap, %s not found, %s\n", name.c_str(), tag.c_str());
-    return -1;
+    return XMLparser::setIntValueFromNameMap(pTarget, pNumbersMap, name, tag);
 }
 
 int ModelLoader::mergeBoundingBoxes(Gabarit* pGabarit, std::vector<DrawJob*>* pDrawJobs, int djStartN,

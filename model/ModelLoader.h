@@ -53,8 +53,7 @@ public:
     static int loadModel(std::vector<SceneSubj*>* pSubjs, std::vector<DrawJob*>* pDrawJobs,
                          std::vector<unsigned int>* pBuffersIds, const std::string& filePath,
                          const std::string& className, ProgressBar* pProgressBar, ModelBuilder* pRootModelBuilder);
-    // Looks the attribute's value up as a name in the map: target = the entry cut to an integer.
-    // 1 done, 0 attribute absent, -1 name not in the map or its number no integer (logged; the target stays).
+    // The loader's name for XMLparser::setIntValueFromNameMap.
     static int setIntValueFromHashMap(int* pTarget, std::map<std::string, float>* pNumbersMap,
                                       const std::string& name, const std::string& tag);
     // Sets the box to the union of the boxes of the range of draw jobs (drawJobs when null), with centre and

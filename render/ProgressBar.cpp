@@ -7,10 +7,11 @@
 
 #include "app/Clock.h"
 #include "app/Diagnostics.h"
+#include "app/FrameGlobals.h"
 #include "app/GLplatform.h"
 #include "app/StartupTimings.h"
-#include "app/TheProject.h"
 #include "data/FileLoader.h"
+#include "data/TextUtils.h"
 #include "render/DrawJob.h"
 
 // A stored count outside these bounds is no count a load has taken (a corrupt file): the bar then starts

@@ -6,6 +6,7 @@
 
 #include "app/GLplatform.h"
 #include "app/Math3D.h"
+#include "data/TextUtils.h"
 #include "render/DrawJob.h"
 #include "render/Shader.h"
 

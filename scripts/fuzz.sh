@@ -15,7 +15,7 @@ read -r -a targets <<< "${KESTROVA_FUZZ_TARGETS:-tagfile modelfile cmdscript}"
 
 scripts/install_deps.sh
 cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKESTROVA_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
+  -DKESTROVA_FUZZ=ON -DKESTROVA_BUILD_TESTS=OFF >/dev/null
 cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 # The seeds: every shipped text file under dt/models/ (one folder level per name part), the few files

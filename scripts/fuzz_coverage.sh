@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 targets=(tagfile modelfile cmdscript)
 scripts/install_deps.sh
 cmake -S . -B build-fuzz-cov -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKESTROVA_FUZZ=ON -DKESTROVA_FUZZ_COVERAGE=ON -DBUILD_TESTING=OFF >/dev/null
+  -DKESTROVA_FUZZ=ON -DKESTROVA_FUZZ_COVERAGE=ON -DKESTROVA_BUILD_TESTS=OFF >/dev/null
 cmake --build build-fuzz-cov -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 profiles=build-fuzz-cov/profiles

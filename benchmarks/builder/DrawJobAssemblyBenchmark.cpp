@@ -14,6 +14,7 @@
 #include "benchmarks/support/BenchmarkGL.h"
 #include "builder/MeshPreparation.h"
 #include "builder/ModelBuilder.h"
+#include "data/TextUtils.h"
 #include "model/Material.h"
 #include "tests/support/LoadListsGLTest.h"
 #include "tests/support/LogCapture.h"

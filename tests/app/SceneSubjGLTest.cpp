@@ -10,6 +10,7 @@
 
 #include "app/Camera.h"
 #include "app/TheProject.h"
+#include "data/TextUtils.h"
 #include "render/DepthMap.h"
 #include "render/Shader.h"
 #include "tests/support/GLTestFixture.h"

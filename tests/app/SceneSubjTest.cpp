@@ -12,6 +12,7 @@
 
 #include "app/CarWheel.h"
 #include "app/TheProject.h"
+#include "data/TextUtils.h"
 #include "render/Shader.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempAppRoot.h"

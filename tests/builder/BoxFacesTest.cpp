@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/Math3D.h"
+#include "data/TextUtils.h"
 #include "tests/support/LogCapture.h"
 
 // A builder with its root group open, as the model loader leaves it before the first tag.

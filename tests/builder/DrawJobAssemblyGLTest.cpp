@@ -13,6 +13,7 @@
 #include "app/SceneSubj.h"
 #include "builder/ModelBuilder.h"
 #include "data/FileLoader.h"
+#include "data/TextUtils.h"
 #include "model/ModelLoader.h"
 #include "render/DrawJob.h"
 #include "render/Shader.h"

@@ -15,6 +15,7 @@
 
 #include "app/SceneSubj.h"
 #include "builder/ModelBuilder.h"
+#include "data/TextUtils.h"
 #include "render/Shader.h"
 
 namespace {

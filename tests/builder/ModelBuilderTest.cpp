@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "data/TextUtils.h"
 #include "tests/support/LogCapture.h"
 
 static void expectVector4(const float* actual, float x, float y, float z, float w) {

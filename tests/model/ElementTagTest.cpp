@@ -10,6 +10,7 @@
 #include "app/SceneSubj.h"
 #include "app/TheProject.h"
 #include "builder/ModelBuilder.h"
+#include "data/TextUtils.h"
 #include "model/ModelLoader.h"
 #include "model/Material.h"
 #include "tests/support/LogCapture.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "builder/ModelBuilder.h"
+#include "data/TextUtils.h"
 #include "model/Material.h"
 #include "model/ModelLoader.h"
 #include "tests/support/LogCapture.h"

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "data/TextUtils.h"
 #include "model/Material.h"
 
 // ---- equality through findOrAddMaterial ----

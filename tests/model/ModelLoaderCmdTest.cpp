@@ -2,6 +2,7 @@
 // "if" blocks, colours (named, "#", "random") and material adjustments with their lookup orders, jumps,
 // hiding elements, and the messages of commands that cannot be carried out.
 // Every random choice is fixed: the draw counter is set where no reseed happens, then the generator seeded.
+#include "data/TextUtils.h"
 #include "model/ModelLoaderCmd.h"
 
 #include <gtest/gtest.h>

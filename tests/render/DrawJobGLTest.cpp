@@ -2,6 +2,7 @@
 // blending and the depth state; bad numbers skip the draw instead of indexing outside a list.
 #include <gtest/gtest.h>
 
+#include "data/TextUtils.h"
 #include "render/DrawJob.h"
 #include "render/Shader.h"
 #include "render/Texture.h"

@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "app/Camera.h"
-#include "app/ModelViewer.h"
 #include "app/SceneSubj.h"
 #include "app/TheProject.h"
 #include "data/FileLoader.h"
 #include "render/DepthMap.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ShippedShadersGLTest.h"
+#include "tools/viewer/ModelViewer.h"
 
 namespace {
 

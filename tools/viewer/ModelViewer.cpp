@@ -1,7 +1,7 @@
 // ModelViewer: loading into the program-wide lists and freeing back to what set-up left, the watch by
 // stat times and sizes, the orbit camera, the GLFW input callbacks and the snapshot through stb_image_write.
 // Leans on ModelLoader for the load, on TheProject for set-up, frames and clean-up.
-#include "app/ModelViewer.h"
+#include "tools/viewer/ModelViewer.h"
 
 #include <sys/stat.h>
 

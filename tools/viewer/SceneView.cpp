@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/Diagnostics.h"
-#include "app/ModelViewer.h"
 #include "app/TheProject.h"
+#include "tools/viewer/ModelViewer.h"
 
 // The author reads the load's messages where the viewer was started.
 static void printMessage(const char* text) {

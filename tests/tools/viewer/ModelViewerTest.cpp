@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "app/Camera.h"
-#include "app/ModelViewer.h"
 #include "data/FileLoader.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempAppRoot.h"
+#include "tools/viewer/ModelViewer.h"
 
 TEST(ModelViewerOptions, goodCommandLinesAreReadWhole) {
     const struct {
