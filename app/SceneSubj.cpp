@@ -14,6 +14,7 @@
 #include "app/Diagnostics.h"
 #include "app/GLplatform.h"
 #include "app/TheProject.h"
+#include "data/ListUtils.h"
 #include "data/TextUtils.h"
 #include "model/ModelLoaderCmd.h"
 #include "render/DepthMap.h"
@@ -89,13 +90,11 @@ static void viewRotation3x3(float* out, const float* view, const float* model) {
 
 SceneSubj::~SceneSubj() {
     if (customColors != nullptr) {
-        for (NamedColor* pColor : *customColors)
-            delete pColor;
+        deleteRecords(customColors);
         delete customColors;
     }
     if (customMaterials != nullptr) {
-        for (MaterialAdjust* pAdjust : *customMaterials)
-            delete pAdjust;
+        deleteRecords(customMaterials);
         delete customMaterials;
     }
 }
@@ -296,8 +295,7 @@ int SceneSubj::render(Camera* pCam, const float* dirToMainLight, const float* di
     state.vectorToLight = dirToMainLight;
     state.vectorToTranslucent = dirToTranslucent;
     state.cameraPosition = pCam->ownCoords.pos;
-    if (pDrawJobs == nullptr)
-        pDrawJobs = &drawJobs;
+    pDrawJobs = orProgramWide(pDrawJobs, &drawJobs);
     for (int i = 0; i < djTotalN; i++) {
         int j = (filter > 0) ? djTotalN - 1 - i : i;
         DrawJob* pDrawJob = drawJobAt(this, j);
@@ -329,8 +327,7 @@ static void drawShadowJob(DrawJob* pDrawJob, const float* mMVP, const float* mMV
 }
 
 int SceneSubj::renderDepthMap(Camera* pShadowCam) {
-    if (pDrawJobs == nullptr)
-        pDrawJobs = &drawJobs;
+    pDrawJobs = orProgramWide(pDrawJobs, &drawJobs);
     if (castsShadow <= 0)
         return 0;
     float mMVP[16];

@@ -13,6 +13,7 @@
 #include "app/SceneSubj.h"
 #include "app/StartupTimings.h"
 #include "data/FileLoader.h"
+#include "data/ListUtils.h"
 #include "data/TextUtils.h"
 #include "model/Material.h"
 #include "model/ModelLoader.h"
@@ -215,7 +216,7 @@ static void testVisibility(size_t subjectsN) {
 
 // 0 all draw jobs opaque, 1 all blended, 2 both; a job is blended by its base material.
 static int workOutTransparencyKind(const SceneSubj* pSubj) {
-    const std::vector<DrawJob*>& jobs = (pSubj->pDrawJobs != nullptr) ? *pSubj->pDrawJobs : drawJobs;
+    const std::vector<DrawJob*>& jobs = *orProgramWide(pSubj->pDrawJobs, &drawJobs);
     bool anyOpaque = false;
     bool anyBlended = false;
     for (int i = 0; i < pSubj->djTotalN; i++) {
@@ -287,15 +288,9 @@ int TheProject::drawFrame() {
 }
 
 int TheProject::releaseLoadedModels() {
-    for (SceneSubj* pSubj : sceneSubjects)
-        delete pSubj;
-    sceneSubjects.clear();
-    for (MaterialAdjust* pAdjust : appMaterialAdjustsList)
-        delete pAdjust;
-    appMaterialAdjustsList.clear();
-    for (NamedColor* pColor : appColorsList)
-        delete pColor;
-    appColorsList.clear();
+    deleteRecords(&sceneSubjects);
+    deleteRecords(&appMaterialAdjustsList);
+    deleteRecords(&appColorsList);
     Texture::cleanUp();
     depthMapTexN = -1;  // its texture is gone: a texture loaded later must not be taken for it
     unreadModelFiles.clear();

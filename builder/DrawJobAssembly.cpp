@@ -16,6 +16,7 @@
 #include "app/GLplatform.h"
 #include "app/SceneSubj.h"
 #include "builder/MeshPreparation.h"
+#include "data/ListUtils.h"
 #include "data/TextUtils.h"
 #include "render/DrawJob.h"
 #include "render/Shader.h"
@@ -208,7 +209,7 @@ static int buildJobOfBatch(std::vector<DrawJob*>* pDrawJobs, std::vector<unsigne
                    pMt->shaderType);
         return 0;
     }
-    std::vector<unsigned int>* pBuffersList = (pBuffersIds != nullptr) ? pBuffersIds : &glBuffers;
+    std::vector<unsigned int>* pBuffersList = orProgramWide(pBuffersIds, &glBuffers);
     DrawJob* pJob = new DrawJob(pDrawJobs);
     setGabarit(&pJob->gabarit, *pVertices);
     pJob->mt = *pMt;
@@ -424,8 +425,8 @@ static int buildJobsPerSubjectAndMaterial(ModelBuilder1base* pMB, std::vector<Sc
 
 int ModelBuilder1base::buildDrawJobs(std::vector<SceneSubj*>* pSubjs, std::vector<DrawJob*>* pDrawJobs,
                                      std::vector<unsigned int>* pBuffersIds) {
-    std::vector<DrawJob*>* pJobsList = (pDrawJobs != nullptr) ? pDrawJobs : &drawJobs;
-    std::vector<unsigned int>* pBuffersList = (pBuffersIds != nullptr) ? pBuffersIds : &glBuffers;
+    std::vector<DrawJob*>* pJobsList = orProgramWide(pDrawJobs, &drawJobs);
+    std::vector<unsigned int>* pBuffersList = orProgramWide(pBuffersIds, &glBuffers);
     builderListsTally.verticesN += static_cast<int64_t>(vertices.size());
     builderListsTally.trianglesN += static_cast<int64_t>(triangles.size());
     if (subjNumbersList.empty())

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "data/ListUtils.h"
+
 // Vertex and triangle records come from pools of large blocks (MeshRecords.cpp): a model of a million
 // vertices is a million records, and allocating each on its own cost a fifth of a heavy load and spread
 // them over the memory. Under AddressSanitizer each record is allocated on its own, so that it watches
@@ -72,14 +74,6 @@ public:
     int firstVertexN = 0;         // size of the vertex list when the group was opened
     int firstTriangleN = 0;       // size of the triangle list when the group was opened
 };
-
-// Deletes every record of a list the caller owns (a work list, a batch, a polygon's corners) and empties it.
-template <typename Record>
-void deleteRecords(std::vector<Record*>* pList) {
-    for (Record* pRecord : *pList)
-        delete pRecord;
-    pList->clear();
-}
 
 // How many records ahead of a walk over a list prefetchAhead asks for.
 constexpr size_t prefetchAheadN = 16;

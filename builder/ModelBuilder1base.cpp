@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/Diagnostics.h"
+#include "data/ListUtils.h"
 #include "data/TextUtils.h"
 
 static const int marksSize = 128;
@@ -28,23 +29,16 @@ static bool isIndexIn(int n, size_t count) {
 
 ModelBuilder1base::~ModelBuilder1base() {
     releaseGroup();
-    for (Vertex* pVertex : vertices)
-        delete pVertex;
-    for (Triangle* pTriangle : triangles)
-        delete pTriangle;
-    for (VirtualShape* pShape : vShapesStack)
-        delete pShape;
+    deleteRecords(&vertices);
+    deleteRecords(&triangles);
+    deleteRecords(&vShapesStack);
     delete pCurVShape;
-    for (Group* pGroup : groupsStack)
-        delete pGroup;
+    deleteRecords(&groupsStack);
     delete pCurGroup;
     delete pLastClosedGroup;
-    for (Material* pMt : materialsList)
-        delete pMt;
-    for (MaterialAdjust* pAdjust : materialAdjustsList)
-        delete pAdjust;
-    for (NamedColor* pColor : colorsList)
-        delete pColor;
+    deleteRecords(&materialsList);
+    deleteRecords(&materialAdjustsList);
+    deleteRecords(&colorsList);
     subjNumbersList.clear();
     numbersMap.clear();
 }

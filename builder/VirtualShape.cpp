@@ -6,37 +6,17 @@
 #include "app/Diagnostics.h"
 #include "data/XMLparser.h"
 
-// Reads one float attribute into both fields of a pair. 1 done, 0 absent or not a number.
-static int readFloatPair(const std::string& name, const std::string& tag, float* pFirst, float* pSecond) {
-    float value = 0;
-    if (!XMLparser::setFloatValue(&value, name, tag))
-        return 0;
-    *pFirst = value;
-    *pSecond = value;
-    return 1;
-}
-
-// Reads a list of n floats into separate fields. 1 done, 0 absent, -1 wrong count (logged; nothing changes).
-static int readFloatList(const std::string& name, const std::string& tag, float* const* targets, int n) {
-    float values[3];
-    for (int valueN = 0; valueN < n; valueN++)
-        values[valueN] = *targets[valueN];
-    int result = XMLparser::getFloatArray(values, n, name, tag);
-    if (result < 1)
-        return result;
-    for (int valueN = 0; valueN < n; valueN++)
-        *targets[valueN] = values[valueN];
-    return 1;
-}
-
 // The six extensions: "ext" to all, then the pairs of an axis, then each on its own.
 static void readExtensions(VirtualShape* pVS, const std::string& tag) {
     float ext = 0;
     if (XMLparser::setFloatValue(&ext, "ext", tag))
         pVS->extU = pVS->extD = pVS->extL = pVS->extR = pVS->extF = pVS->extB = ext;
-    readFloatPair("extX", tag, &pVS->extL, &pVS->extR);
-    readFloatPair("extY", tag, &pVS->extU, &pVS->extD);
-    readFloatPair("extZ", tag, &pVS->extF, &pVS->extB);
+    if (XMLparser::setFloatValue(&pVS->extL, "extX", tag))
+        pVS->extR = pVS->extL;
+    if (XMLparser::setFloatValue(&pVS->extU, "extY", tag))
+        pVS->extD = pVS->extU;
+    if (XMLparser::setFloatValue(&pVS->extF, "extZ", tag))
+        pVS->extB = pVS->extF;
     XMLparser::setFloatValue(&pVS->extU, "extU", tag);
     XMLparser::setFloatValue(&pVS->extD, "extD", tag);
     XMLparser::setFloatValue(&pVS->extL, "extL", tag);
@@ -78,22 +58,24 @@ static void logShapeValuesOutOfRange(const VirtualShape& vs, const std::string& 
 int readShapeProps(VirtualShape* pVS, std::map<std::string, float>* pNumbersMap, const std::string& tag) {
     if (pVS == nullptr)
         return 0;
-    float* const sizes[3] = {&pVS->width, &pVS->height, &pVS->length};
-    float* const angles[2] = {&pVS->angleFrom, &pVS->angleTo};
+    static const char* const sizeNames[3] = {"width", "height", "length"};
+    static const char* const angleNames[2] = {"angleFrom", "angleTo"};
     XMLparser::setCharsValue(pVS->type, sizeof(pVS->type), "vs", tag);
-    readFloatList("whl", tag, sizes, 3);
-    XMLparser::setFloatValue(&pVS->width, "width", tag);
-    XMLparser::setFloatValue(&pVS->height, "height", tag);
-    XMLparser::setFloatValue(&pVS->length, "length", tag);
+    float sizes[3] = {pVS->width, pVS->height, pVS->length};
+    XMLparser::getFloatList(sizes, 3, "whl", sizeNames, tag);
+    pVS->width = sizes[0];
+    pVS->height = sizes[1];
+    pVS->length = sizes[2];
     readExtensions(pVS, tag);
     XMLparser::setIntValue(&pVS->sectR, "sectR", tag);
     XMLparser::setIntValueFromNameMap(&pVS->sectR, pNumbersMap, "sectR_use", tag);
     XMLparser::setIntValue(&pVS->sectX, "sectX", tag);
     XMLparser::setIntValue(&pVS->sectY, "sectY", tag);
     XMLparser::setIntValue(&pVS->sectZ, "sectZ", tag);
-    readFloatList("angleFromTo", tag, angles, 2);
-    XMLparser::setFloatValue(&pVS->angleFrom, "angleFrom", tag);
-    XMLparser::setFloatValue(&pVS->angleTo, "angleTo", tag);
+    float angles[2] = {pVS->angleFrom, pVS->angleTo};
+    XMLparser::getFloatList(angles, 2, "angleFromTo", angleNames, tag);
+    pVS->angleFrom = angles[0];
+    pVS->angleTo = angles[1];
     XMLparser::setCharsValue(pVS->side, sizeof(pVS->side), "side", tag);
     logShapeValuesOutOfRange(*pVS, tag);
     return 1;

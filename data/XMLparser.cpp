@@ -569,6 +569,21 @@ int XMLparser::getFloatArray(float* target, int n, const std::string& name, cons
     return 1;
 }
 
+int XMLparser::getFloatList(float* target, int n, const std::string& listName, const char* const* elementNames,
+                            const std::string& tag) {
+    int listResult = listName.empty() ? 0 : getFloatArray(target, n, listName, tag);
+    bool anyRead = listResult > 0;
+    bool anyWrong = listResult < 0;
+    for (int elementN = 0; elementNames != nullptr && elementN < n; elementN++) {
+        if (!varExists(elementNames[elementN], tag))
+            continue;
+        bool read = setFloatValue(&target[elementN], elementNames[elementN], tag);
+        anyRead = anyRead || read;
+        anyWrong = anyWrong || !read;
+    }
+    return anyWrong ? -1 : (anyRead ? 1 : 0);
+}
+
 int XMLparser::setUintColorValue(unsigned int* target, const std::string& name, const std::string& tag) {
     if (!varExists(name, tag))
         return 0;

@@ -66,6 +66,11 @@ public:
     // Reads the attribute as n floats, or one float for all ("x" keeps an element).
     // 1 done, 0 absent, -1 wrong count or not a number (logged; no element changes).
     static int getFloatArray(float* target, int n, const std::string& name, const std::string& tag);
+    // Reads a list attribute such as "pxyz" as getFloatArray does, then the attribute of each element on its
+    // own ("px", "py", "pz"), which wins; an empty list name or null element names skip that part.
+    // 1 when any was read, 0 when none is present, -1 when one was wrong (logged; it changes nothing).
+    static int getFloatList(float* target, int n, const std::string& listName, const char* const* elementNames,
+                            const std::string& tag);
     // Reads "#rrggbb[aa]" or "r,g,b[,a]" into one value, red in the lowest byte, alpha 255 by default.
     // 1 done, 0 absent, -1 unhandled format or not a number (logged; the target stays).
     static int setUintColorValue(unsigned int* target, const std::string& name, const std::string& tag);

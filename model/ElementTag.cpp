@@ -54,13 +54,6 @@ static int distanceBackToName(std::vector<SceneSubj*>* pSubjs, const std::string
     return 0;
 }
 
-// Reads the three values of the attribute allName, then each of the single ones over its own value.
-static void readTriple(float* values, const std::string& tag, const char* allName, const char* const oneNames[3]) {
-    XMLparser::getFloatArray(values, 3, allName, tag);
-    for (int i = 0; i < 3; i++)
-        XMLparser::setFloatValue(&values[i], oneNames[i], tag);
-}
-
 // Loads the element's file as a sub-model of the class. The sub-model shares the room of this model's load:
 // its builder starts with what the load holds so far, and what it adds counts here afterwards.
 // Returns loadModel's result.
@@ -133,11 +126,11 @@ int ModelLoader::processTag_element() {
     static const char* const posNames[3] = {"px", "py", "pz"};
     static const char* const angleNames[3] = {"ax", "ay", "az"};
     float pos[3] = {0, 0, 0};
-    readTriple(pos, currentTag, "pxyz", posNames);
+    getFloatList(pos, 3, "pxyz", posNames, currentTag);
     for (int i = 0; i < 3; i++)
         pElement->ownCoords.pos[i] = pos[i];
     float angles[3] = {0, 0, 0};
-    readTriple(angles, currentTag, "axyz", angleNames);
+    getFloatList(angles, 3, "axyz", angleNames, currentTag);
     pElement->ownCoords.setDegrees(angles[0], angles[1], angles[2]);
     // setDegrees leaves the matrix alone when the angles equal the stored ones; derive it in any case.
     quaternionToMatrix(pElement->ownCoords.rotationMatrix, pElement->ownCoords.quaternion);

@@ -67,19 +67,6 @@ int GroupTransform::setMarkedAs(const std::string& name) {
 
 // ---- reading the attributes ----
 
-// Reads one attribute per component of a triple.
-static void readComponents(float* target, const char* const* componentNames, const std::string& tag) {
-    for (int axisN = 0; axisN < 3; axisN++)
-        XMLparser::setFloatValue(&target[axisN], componentNames[axisN], tag);
-}
-
-// Reads a float list attribute, then one attribute per component.
-static void readTriple(float* target, const std::string& listName, const char* const* componentNames,
-                       const std::string& tag) {
-    XMLparser::getFloatArray(target, 3, listName, tag);
-    readComponents(target, componentNames, tag);
-}
-
 // Selects the builder's vertices with the record as read so far and measures them. 1 done, 0 none selected.
 static int measureSelection(GroupTransform* pGT, ModelBuilder* pMB) {
     pGT->flagSelection(&pMB->vertices, nullptr);
@@ -132,10 +119,10 @@ static void readSelectionBounds(GroupTransform* pGT, const std::string& tag) {
     static const char* const toNames[3] = {"toX", "toY", "toZ"};
     static const char* const fromRNames[3] = {"fromRX", "fromRY", "fromRZ"};
     static const char* const toRNames[3] = {"toRX", "toRY", "toRZ"};
-    readTriple(pGT->xyzMin, "xyzMin", fromNames, tag);
-    readTriple(pGT->xyzMax, "xyzMax", toNames, tag);
-    readComponents(pGT->fromR, fromRNames, tag);
-    readComponents(pGT->toR, toRNames, tag);
+    XMLparser::getFloatList(pGT->xyzMin, 3, "xyzMin", fromNames, tag);
+    XMLparser::getFloatList(pGT->xyzMax, 3, "xyzMax", toNames, tag);
+    XMLparser::getFloatList(pGT->fromR, 3, "", fromRNames, tag);
+    XMLparser::getFloatList(pGT->toR, 3, "", toRNames, tag);
 }
 
 int fillGroupTransform(GroupTransform* pGT, ModelBuilder* pMB, const std::string& tag) {
@@ -146,8 +133,8 @@ int fillGroupTransform(GroupTransform* pGT, ModelBuilder* pMB, const std::string
         return -1;
     }
     pGT->pGroup = pMB->pCurGroup;
-    readTriple(pGT->pxyz, "pxyz", pNames, tag);
-    readTriple(pGT->axyz, "axyz", aNames, tag);
+    XMLparser::getFloatList(pGT->pxyz, 3, "pxyz", pNames, tag);
+    XMLparser::getFloatList(pGT->axyz, 3, "axyz", aNames, tag);
     XMLparser::setCharsValue(pGT->onThe, sizeof(pGT->onThe), "onThe", tag);
     XMLparser::setCharsValue(pGT->align, sizeof(pGT->align), "align", tag);
     XMLparser::getFloatArray(pGT->headZto, 3, "headZto", tag);

@@ -65,39 +65,30 @@ int findOrAddMaterial(std::vector<Material*>* pMaterialsList, const Material& ma
     return totalN;
 }
 
-// Returns the last colour of that name in the list, nullptr if none.
-static NamedColor* findColorIn(const std::string& colorName, const std::vector<NamedColor*>& colorsList) {
-    for (auto it = colorsList.rbegin(); it != colorsList.rend(); ++it)
-        if (colorName == (*it)->colorName)
+// The last record of that name in the list, null when none.
+template <typename Record, typename NameOf>
+static Record* lastNamed(const std::string& name, const std::vector<Record*>& list, NameOf nameOf) {
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if (name == nameOf(*it))
             return *it;
     return nullptr;
+}
+
+// The last record of that name in the list given, else in the program-wide list; null when neither holds one.
+template <typename Record, typename NameOf>
+static Record* findNamed(const std::string& name, const std::vector<Record*>* pList,
+                         const std::vector<Record*>& programWideList, NameOf nameOf) {
+    Record* pFound = (pList != nullptr && pList != &programWideList) ? lastNamed(name, *pList, nameOf) : nullptr;
+    return pFound != nullptr ? pFound : lastNamed(name, programWideList, nameOf);
 }
 
 NamedColor* findColor(const std::string& colorName, std::vector<NamedColor*>* pColorsList) {
-    if (pColorsList != nullptr && pColorsList != &appColorsList) {
-        NamedColor* pColor = findColorIn(colorName, *pColorsList);
-        if (pColor != nullptr)
-            return pColor;
-    }
-    return findColorIn(colorName, appColorsList);
-}
-
-// Returns the last adjustment of that name in the list, nullptr if none.
-static MaterialAdjust* findMaterialAdjustIn(const std::string& adjustName,
-                                            const std::vector<MaterialAdjust*>& adjustsList) {
-    for (auto it = adjustsList.rbegin(); it != adjustsList.rend(); ++it)
-        if (adjustName == (*it)->materialName)
-            return *it;
-    return nullptr;
+    return findNamed(colorName, pColorsList, appColorsList, [](const NamedColor* pColor) { return pColor->colorName; });
 }
 
 MaterialAdjust* findMaterialAdjust(const std::string& adjustName, std::vector<MaterialAdjust*>* pAdjustsList) {
-    if (pAdjustsList != nullptr && pAdjustsList != &appMaterialAdjustsList) {
-        MaterialAdjust* pAdjust = findMaterialAdjustIn(adjustName, *pAdjustsList);
-        if (pAdjust != nullptr)
-            return pAdjust;
-    }
-    return findMaterialAdjustIn(adjustName, appMaterialAdjustsList);
+    return findNamed(adjustName, pAdjustsList, appMaterialAdjustsList,
+                     [](const MaterialAdjust* pAdjust) { return pAdjust->materialName; });
 }
 
 // Sets the colour's floats and packed value to 0; its name stays.

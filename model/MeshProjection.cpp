@@ -16,6 +16,7 @@
 #include "app/Diagnostics.h"
 #include "app/Math3D.h"
 #include "builder/ModelBuilder.h"
+#include "data/ListUtils.h"
 #include "model/GroupTransform.h"
 #include "model/Material.h"
 #include "model/ModelLoader.h"
@@ -712,8 +713,7 @@ int ModelLoader::processTag_line2mesh() {
     markAsLine(&line.vertices, lineMaterialN, pMB->usingSubjN);
     detachVertices(&line.vertices, readDetachBy(currentTag));
     transformVerticesByMatrix(&line.vertices, targets.toModel, targets.gt.rotated);
-    for (Vertex* pPoint : points)
-        delete pPoint;
+    deleteRecords(&points);
     pMB->vertices.resize(firstN);
     appendRecords(pMB, &line.vertices, &line.triangles);
     return 1;

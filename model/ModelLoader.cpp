@@ -17,6 +17,7 @@
 #include "app/StartupTimings.h"
 #include "app/TheProject.h"
 #include "builder/ModelBuilder.h"
+#include "data/ListUtils.h"
 #include "data/TextUtils.h"
 #include "model/GroupTransform.h"
 #include "model/Material.h"
@@ -164,8 +165,8 @@ static int copyLoadedModel(std::vector<SceneSubj*>* pSubjs, int srcN, const std:
 ModelLoader::ModelLoader(std::vector<SceneSubj*>* pSubjs, std::vector<DrawJob*>* pDrawJobs,
                          std::vector<unsigned int>* pBuffersIds, int subjN, ModelBuilder* pRootModelBuilder,
                          ModelBuilder* pModelBuilder, const std::string& filePath, ProgressBar* pProgressBar)
-    : XMLparser(filePath), pSubjs(pSubjs), pDrawJobs(pDrawJobs != nullptr ? pDrawJobs : &drawJobs),
-      pBuffersIds(pBuffersIds != nullptr ? pBuffersIds : &glBuffers), pProgressBar(pProgressBar) {
+    : XMLparser(filePath), pSubjs(pSubjs), pDrawJobs(orProgramWide(pDrawJobs, &drawJobs)),
+      pBuffersIds(orProgramWide(pBuffersIds, &glBuffers)), pProgressBar(pProgressBar) {
     if (pModelBuilder != nullptr) {
         this->pModelBuilder = pModelBuilder;
     } else {
@@ -353,7 +354,7 @@ int ModelLoader::setIntValueFromHashMap(int* pTarget, std::map<std::string, floa
 
 int ModelLoader::mergeBoundingBoxes(Gabarit* pGabarit, std::vector<DrawJob*>* pDrawJobs, int djStartN,
                                     int djTotalN) {
-    std::vector<DrawJob*>* pList = (pDrawJobs != nullptr) ? pDrawJobs : &drawJobs;
+    std::vector<DrawJob*>* pList = orProgramWide(pDrawJobs, &drawJobs);
     int endN = std::min(djStartN + djTotalN, static_cast<int>(pList->size()));
     bool first = true;
     for (int djN = std::max(djStartN, 0); djN < endN; djN++) {
@@ -579,15 +580,11 @@ int ModelLoader::processTag_p() {
         pV->lineMark = 0;
         pV->curveR = 0;
     }
-    getFloatArray(pV->aPos, 3, "pxyz", currentTag);
-    setFloatValue(&pV->aPos[0], "px", currentTag);
-    setFloatValue(&pV->aPos[1], "py", currentTag);
-    setFloatValue(&pV->aPos[2], "pz", currentTag);
+    static const char* const posNames[3] = {"px", "py", "pz"};
+    static const char* const offsetNames[3] = {"dx", "dy", "dz"};
+    getFloatList(pV->aPos, 3, "pxyz", posNames, currentTag);
     float offset[3] = {0, 0, 0};
-    getFloatArray(offset, 3, "dxyz", currentTag);
-    setFloatValue(&offset[0], "dx", currentTag);
-    setFloatValue(&offset[1], "dy", currentTag);
-    setFloatValue(&offset[2], "dz", currentTag);
+    getFloatList(offset, 3, "dxyz", offsetNames, currentTag);
     for (int i = 0; i < 3; i++)
         pV->aPos[i] += offset[i];
     setFloatValue(&pV->curveR, "r", currentTag);

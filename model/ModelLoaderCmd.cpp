@@ -8,6 +8,7 @@
 #include "app/Diagnostics.h"
 #include "app/Random.h"
 #include "app/SceneSubj.h"
+#include "data/ListUtils.h"
 #include "data/TextUtils.h"
 #include "model/Material.h"
 
@@ -65,8 +66,7 @@ template <typename Record>
 static void deleteList(std::vector<Record*>* pList) {
     if (pList == nullptr)
         return;
-    for (Record* pRecord : *pList)
-        delete pRecord;
+    deleteRecords(pList);
     delete pList;
 }
 

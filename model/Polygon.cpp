@@ -11,6 +11,7 @@
 
 #include "app/Math3D.h"
 #include "builder/ModelBuilder.h"  // normalizeInto
+#include "data/ListUtils.h"
 
 // ---- helpers ----
 
@@ -410,9 +411,7 @@ int Polygon::xyIntersection(const Polygon* pA, const Polygon* pB) {
 // ---- Polygon: the fan ----
 
 int Polygon::buildTriangles() {
-    for (Triangle* pTriangle : triangles)
-        delete pTriangle;
-    triangles.clear();
+    deleteRecords(&triangles);
     if (vertices.empty()) {
         numEdges = 0;
         return 0;

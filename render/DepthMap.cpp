@@ -21,18 +21,9 @@ static const float shadowVolumeHalf = 45;
 
 // The depth-map texture with its framebuffer and depth renderbuffer. Returns its texture number.
 static int makeDepthMapTarget() {
-    int textureN = static_cast<int>(textures.size());
-    Texture* pTexture = new Texture();
-    pTexture->size[0] = depthMapSize;
-    pTexture->size[1] = depthMapSize;
-    pTexture->source = "depthMap";
-    textures.push_back(pTexture);
-    glGenTextures(1, &pTexture->GLid);
-    glBindTexture(GL_TEXTURE_2D, pTexture->GLid);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    int textureN = Texture::addBoundTexture("depthMap", depthMapSize, depthMapSize, GL_CLAMP_TO_EDGE,
+                                            GL_CLAMP_TO_EDGE, GL_NEAREST);
+    Texture* pTexture = textures[textureN];
     glTexStorage2D(GL_TEXTURE_2D, 1, GL_R16F, depthMapSize, depthMapSize);
     checkGLerrors("Depth tex");
     glBindTexture(GL_TEXTURE_2D, 0);

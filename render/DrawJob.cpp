@@ -4,6 +4,7 @@
 #include "render/DrawJob.h"
 
 #include "app/GLplatform.h"
+#include "data/ListUtils.h"
 #include "render/DepthMap.h"
 #include "render/Shader.h"
 #include "render/Texture.h"
@@ -16,7 +17,7 @@ std::vector<unsigned int> glBuffers;
 static int lastBoundArrayBuffer = 0;
 
 DrawJob::DrawJob(std::vector<DrawJob*>* pDrawJobsList) {
-    std::vector<DrawJob*>* pList = (pDrawJobsList != nullptr) ? pDrawJobsList : &drawJobs;
+    std::vector<DrawJob*>* pList = orProgramWide(pDrawJobsList, &drawJobs);
     pList->push_back(this);
 }
 
@@ -266,9 +267,7 @@ int DrawJob::drawUI(const float* mvp, const Material* pMt) {
 }
 
 int cleanUpDrawJobs() {
-    for (DrawJob* pDrawJob : drawJobs)
-        delete pDrawJob;
-    drawJobs.clear();
+    deleteRecords(&drawJobs);
     return 1;
 }
 

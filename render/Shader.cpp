@@ -305,28 +305,27 @@ int Shader::loadShader(const std::string& fullPath, GLenum shaderKind) {
     return compileShader("", sourceFile.pData, shaderKind);
 }
 
-int Shader::checkShaderInfoLog(int shaderId, const std::string& callSite) {
+// Logs the info log of a shader or program, read with the GL pair of its kind, and tells whether the status
+// asked for (compiled, linked) holds. 0 it holds, -1 it does not.
+static int checkInfoLog(GLuint objectId, GLenum statusName, PFNGLGETSHADERIVPROC getStatus,
+                        PFNGLGETSHADERINFOLOGPROC getInfoLog, const char* objectKind, const std::string& callSite) {
     checkGLerrors(callSite.c_str());
-    GLint compiled = GL_FALSE;
-    glGetShaderiv(shaderId, GL_COMPILE_STATUS, &compiled);
+    GLint statusHolds = GL_FALSE;
+    getStatus(objectId, statusName, &statusHolds);
     char infoLog[1024];
     GLsizei logLength = 0;
-    glGetShaderInfoLog(shaderId, sizeof(infoLog), &logLength, infoLog);
+    getInfoLog(objectId, sizeof(infoLog), &logLength, infoLog);
     if (logLength > 0)
-        logMessage("%s shader infoLog:\n%s\n", callSite.c_str(), infoLog);
-    return compiled == GL_TRUE ? 0 : -1;
+        logMessage("%s %s infoLog:\n%s\n", callSite.c_str(), objectKind, infoLog);
+    return statusHolds == GL_TRUE ? 0 : -1;
+}
+
+int Shader::checkShaderInfoLog(int shaderId, const std::string& callSite) {
+    return checkInfoLog(shaderId, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, "shader", callSite);
 }
 
 int Shader::checkProgramInfoLog(int programId, const std::string& callSite) {
-    checkGLerrors(callSite.c_str());
-    GLint linked = GL_FALSE;
-    glGetProgramiv(programId, GL_LINK_STATUS, &linked);
-    char infoLog[1024];
-    GLsizei logLength = 0;
-    glGetProgramInfoLog(programId, sizeof(infoLog), &logLength, infoLog);
-    if (logLength > 0)
-        logMessage("%s program infoLog:\n%s\n", callSite.c_str(), infoLog);
-    return linked == GL_TRUE ? 0 : -1;
+    return checkInfoLog(programId, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog, "program", callSite);
 }
 
 int Shader::pickShaderNumber(Material* pMt) {

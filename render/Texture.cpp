@@ -78,18 +78,7 @@ int Texture::generateTexture(const std::string& source, int width, int height, c
         if (texN >= 0)
             return texN;
     }
-    Texture* pTexture = new Texture();
-    pTexture->size[0] = width;
-    pTexture->size[1] = height;
-    pTexture->source = source;
-    textures.push_back(pTexture);
-
-    glGenTextures(1, &pTexture->GLid);
-    glBindTexture(GL_TEXTURE_2D, pTexture->GLid);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, glRepeatH);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, glRepeatV);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    int textureN = addBoundTexture(source, width, height, glRepeatH, glRepeatV, GL_LINEAR);
     if (pixels != nullptr) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
@@ -98,6 +87,22 @@ int Texture::generateTexture(const std::string& source, int width, int height, c
     } else {
         glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, width, height);
     }
+    return textureN;
+}
+
+int Texture::addBoundTexture(const std::string& source, int width, int height, int glWrapH, int glWrapV,
+                             int glFilter) {
+    Texture* pTexture = new Texture();
+    pTexture->size[0] = width;
+    pTexture->size[1] = height;
+    pTexture->source = source;
+    textures.push_back(pTexture);
+    glGenTextures(1, &pTexture->GLid);
+    glBindTexture(GL_TEXTURE_2D, pTexture->GLid);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, glWrapH);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, glWrapV);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, glFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, glFilter);
     return static_cast<int>(textures.size()) - 1;
 }
 

@@ -24,6 +24,10 @@ public:
     // source returns its texture instead. Returns the texture number; the texture stays bound.
     static int generateTexture(const std::string& source, int width, int height, const unsigned char* pixels,
                                int glRepeatH, int glRepeatV);
+    // Appends a texture of the size and source to the list and creates its GL texture, left bound, with the
+    // wrap modes and the one filter for both minifying and magnifying. Returns its texture number.
+    static int addBoundTexture(const std::string& source, int width, int height, int glWrapH, int glWrapV,
+                               int glFilter);
     // Turns the pixels equal to the colour key transparent and gives every transparent pixel the colour of
     // its opaque neighbours. 1 if pixels were keyed, 0 if none (or no key, no image).
     static int applyCkey(unsigned char* pixels, int width, int height, unsigned int ckey);

@@ -6,6 +6,7 @@
 
 #include "app/GLplatform.h"
 #include "app/Math3D.h"
+#include "data/ListUtils.h"
 #include "data/TextUtils.h"
 #include "render/DrawJob.h"
 #include "render/Shader.h"
@@ -131,8 +132,6 @@ int UISubj::render() {
 }
 
 int UISubj::cleanUp() {
-    for (UISubj* pSubj : uiSubjects)
-        delete pSubj;
-    uiSubjects.clear();
+    deleteRecords(&uiSubjects);
     return 1;
 }

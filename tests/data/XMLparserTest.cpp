@@ -532,6 +532,35 @@ TEST(XMLparserTest, getFloatArrayFillsSetsOrKeepsElements) {
     }
 }
 
+TEST(XMLparserTest, getFloatListReadsTheListThenEachElementOnItsOwn) {
+    static const char* const oneNames[3] = {"px", "py", "pz"};
+    const FloatArrayCase cases[] = {
+        {"<t pxyz=1,2,3>", 1, {1, 2, 3}, ""},
+        {"<t pxyz=4>", 1, {4, 4, 4}, ""},
+        {"<t px=1 pz=3>", 1, {1, 8, 3}, ""},
+        {"<t pxyz=1,2,3 py=5>", 1, {1, 5, 3}, ""},
+        {"<t pxyz=x,2,x>", 1, {7, 2, 9}, ""},
+        {"<t p=1 x=2>", 0, {7, 8, 9}, ""},
+        {"<t pxyz=1,2>", -1, {7, 8, 9}, "ERROR in XMLparser::getFloatArray, pxyz, <t pxyz=1,2>\n"},
+        {"<t pxyz=1,2 pz=5>", -1, {7, 8, 5}, "ERROR in XMLparser::getFloatArray, pxyz, <t pxyz=1,2 pz=5>\n"},
+        {"<t px=1 py=abc>", -1, {1, 8, 9},
+         "ERROR in XMLparser::setFloatValue, py=abc is not a valid number in <t px=1 py=abc>\n"},
+    };
+    for (const FloatArrayCase& testCase : cases) {
+        LogCapture capture;
+        float target[4] = {7, 8, 9, 99};
+        EXPECT_EQ(XMLparser::getFloatList(target, 3, "pxyz", oneNames, testCase.tag), testCase.result) << testCase.tag;
+        EXPECT_EQ(std::vector<float>(target, target + 3), testCase.values) << testCase.tag;
+        EXPECT_EQ(target[3], 99) << testCase.tag;
+        EXPECT_EQ(capture.text(), testCase.message);
+    }
+    // Without a list name only the elements' own attributes count, and a pair reads two of them.
+    static const char* const angleNames[2] = {"angleFrom", "angleTo"};
+    float pair[2] = {7, 8};
+    EXPECT_EQ(XMLparser::getFloatList(pair, 2, "", angleNames, "<t angleFromTo=1,2 angleTo=30>"), 1);
+    EXPECT_EQ(std::vector<float>(pair, pair + 2), std::vector<float>({7, 30}));
+}
+
 struct ColorCase {
     std::string value;
     int result;

@@ -22,6 +22,7 @@
 #include "app/SceneSubj.h"
 #include "app/TheProject.h"
 #include "data/FileLoader.h"
+#include "data/ListUtils.h"
 #include "model/Material.h"
 #include "model/ModelLoader.h"
 #include "render/DepthMap.h"
@@ -260,7 +261,7 @@ static Gabarit measureModel(const ModelViewer* pViewer) {
         if (pSubj == nullptr)
             continue;
         pSubj->buildModelMatrix();  // parents come first in the list, so each finds its parent's matrix built
-        const std::vector<DrawJob*>& jobs = (pSubj->pDrawJobs != nullptr) ? *pSubj->pDrawJobs : drawJobs;
+        const std::vector<DrawJob*>& jobs = *orProgramWide(pSubj->pDrawJobs, &drawJobs);
         for (int jobN = pSubj->djStartN; jobN < pSubj->djStartN + pSubj->djTotalN; jobN++)
             if (jobN >= static_cast<int>(pViewer->firstDrawJobN) && jobN < static_cast<int>(jobs.size()))
                 addPlacedBox(&box, &empty, jobs[jobN]->gabarit, pSubj->ownModelMatrix);
