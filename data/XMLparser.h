@@ -7,14 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "data/CommentRemoval.h"
 #include "data/FileLoader.h"
-
-// A place of the text where comment removal took line ends out: from the position textN of the text on,
-// lineEndsCutN line ends of the file as read lie before it that the text no longer holds.
-struct LineEndsCut {
-    int textN;
-    int lineEndsCutN;
-};
 
 class XMLparser : public FileLoader {
 public:
