@@ -1,8 +1,7 @@
 // ElementTag: the "element" tag, which adds a scene subject to the model being loaded: a sub-model read
 // from its own file (or copied from an earlier load of it), or an empty subject that takes the geometry
 // of the tags up to its "/element"; then names it, links it within the model, places and scales it.
-// It leans on loadModel and "/element" (ModelLoader.cpp) and on TheProject::newSceneSubj for the subjects.
-#include "data/TextUtils.h"
+// It leans on loadModel (LoadModel.cpp), "/element" (ModelLoader.cpp) and TheProject::newSceneSubj.
 #include "model/ModelLoader.h"
 
 #include <string>
@@ -12,6 +11,7 @@
 #include "app/SceneSubj.h"
 #include "app/TheProject.h"
 #include "builder/ModelBuilder.h"
+#include "data/TextUtils.h"
 #include "model/Material.h"
 
 // Element loads nested deeper than this are refused: a chain of element files, or a file that elements
@@ -70,6 +70,55 @@ static int loadElementModel(ModelLoader* pLoader, const std::string& path, const
     return elementN;
 }
 
+// Links the element within the model: to its parent (the subject named by "attachTo", else the model's
+// root) and to the subject it turns towards ("headTo"), each the nearest before it of that name.
+static void linkElement(const ModelLoader* pLoader, SceneSubj* pElement, int elementN) {
+    // The model's root is the first subject its builder stamped; a loader that was given no subject
+    // (or one past the list) has no root to link to, and then the whole list before the element is searched.
+    const std::vector<int>& usedSubjNs = pLoader->pModelBuilder->subjNumbersList;
+    int modelRootN = usedSubjNs.empty() ? -1 : usedSubjNs[0];
+    bool rootBefore = modelRootN < elementN && subjectAt(pLoader->pSubjs, modelRootN) != nullptr;
+    int firstN = rootBefore ? modelRootN : 0;
+    std::string attachTo = XMLparser::getStringValue("attachTo", pLoader->currentTag);
+    if (attachTo.empty()) {
+        if (rootBefore)
+            pElement->d2parent = elementN - modelRootN;
+    } else {
+        int d2parent = distanceBackToName(pLoader->pSubjs, attachTo, elementN, firstN);
+        if (d2parent > 0)
+            pElement->d2parent = d2parent;
+    }
+    std::string headTo = XMLparser::getStringValue("headTo", pLoader->currentTag);
+    if (!headTo.empty()) {
+        int d2headTo = distanceBackToName(pLoader->pSubjs, headTo, elementN, firstN);
+        if (d2headTo > 0)
+            pElement->d2headTo = d2headTo;
+    }
+}
+
+// Places, turns and scales the element from the tag's attributes, and takes its shadow and blending switches.
+static void placeElement(SceneSubj* pElement, const std::string& tag) {
+    static const char* const posNames[3] = {"px", "py", "pz"};
+    static const char* const angleNames[3] = {"ax", "ay", "az"};
+    float pos[3] = {0, 0, 0};
+    XMLparser::getFloatList(pos, 3, "pxyz", posNames, tag);
+    for (int i = 0; i < 3; i++)
+        pElement->ownCoords.pos[i] = pos[i];
+    float angles[3] = {0, 0, 0};
+    XMLparser::getFloatList(angles, 3, "axyz", angleNames, tag);
+    pElement->ownCoords.setDegrees(angles[0], angles[1], angles[2]);
+    // setDegrees leaves the matrix alone when the angles equal the stored ones; derive it in any case.
+    quaternionToMatrix(pElement->ownCoords.rotationMatrix, pElement->ownCoords.quaternion);
+
+    if (XMLparser::varExists("noShadow", tag))
+        pElement->castsShadow = 0;
+    if (XMLparser::varExists("opaque", tag))
+        pElement->transparencyKind = 0;
+    float scale = 1;
+    if (XMLparser::setFloatValue(&scale, "scale", tag))
+        pElement->scaleMe(scale);
+}
+
 // ---- the tag ----
 
 // <element="wheel.txt" class=CarWheel name=wheelFL attachTo=body headTo=.. pxyz=.. px=.. axyz=.. ax=..
@@ -101,46 +150,7 @@ int ModelLoader::processTag_element() {
     if (copyText(pElement->name, sizeof(pElement->name), getStringValue("name", currentTag)) == 0)
         logTagError(__func__, "name cut to 31 characters");
 
-    // The model's root is the first subject its builder stamped; a loader that was given no subject
-    // (or one past the list) has no root to link to, and then the whole list before the element is searched.
-    const std::vector<int>& usedSubjNs = pModelBuilder->subjNumbersList;
-    int modelRootN = usedSubjNs.empty() ? -1 : usedSubjNs[0];
-    bool rootBefore = modelRootN < elementN && subjectAt(pSubjs, modelRootN) != nullptr;
-    int firstN = rootBefore ? modelRootN : 0;
-    std::string attachTo = getStringValue("attachTo", currentTag);
-    if (attachTo.empty()) {
-        if (rootBefore)
-            pElement->d2parent = elementN - modelRootN;
-    } else {
-        int d2parent = distanceBackToName(pSubjs, attachTo, elementN, firstN);
-        if (d2parent > 0)
-            pElement->d2parent = d2parent;
-    }
-    std::string headTo = getStringValue("headTo", currentTag);
-    if (!headTo.empty()) {
-        int d2headTo = distanceBackToName(pSubjs, headTo, elementN, firstN);
-        if (d2headTo > 0)
-            pElement->d2headTo = d2headTo;
-    }
-
-    static const char* const posNames[3] = {"px", "py", "pz"};
-    static const char* const angleNames[3] = {"ax", "ay", "az"};
-    float pos[3] = {0, 0, 0};
-    getFloatList(pos, 3, "pxyz", posNames, currentTag);
-    for (int i = 0; i < 3; i++)
-        pElement->ownCoords.pos[i] = pos[i];
-    float angles[3] = {0, 0, 0};
-    getFloatList(angles, 3, "axyz", angleNames, currentTag);
-    pElement->ownCoords.setDegrees(angles[0], angles[1], angles[2]);
-    // setDegrees leaves the matrix alone when the angles equal the stored ones; derive it in any case.
-    quaternionToMatrix(pElement->ownCoords.rotationMatrix, pElement->ownCoords.quaternion);
-
-    if (varExists("noShadow", currentTag))
-        pElement->castsShadow = 0;
-    if (varExists("opaque", currentTag))
-        pElement->transparencyKind = 0;
-    float scale = 1;
-    if (setFloatValue(&scale, "scale", currentTag))
-        pElement->scaleMe(scale);
+    linkElement(this, pElement, elementN);
+    placeElement(pElement, currentTag);
     return 1;
 }

@@ -1,6 +1,5 @@
 // MarkRunTest: a run of "mark" tags applied in one walk, which reuses the outcome of a vertex for the next
 // ones that start alike, against the same tags applied one after the other, each walking all vertices.
-#include "data/TextUtils.h"
 #include "model/MarkRun.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data/TextUtils.h"
 #include "model/Material.h"
 
 namespace {

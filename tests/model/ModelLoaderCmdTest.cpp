@@ -2,7 +2,6 @@
 // "if" blocks, colours (named, "#", "random") and material adjustments with their lookup orders, jumps,
 // hiding elements, and the messages of commands that cannot be carried out.
 // Every random choice is fixed: the draw counter is set where no reseed happens, then the generator seeded.
-#include "data/TextUtils.h"
 #include "model/ModelLoaderCmd.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +16,7 @@
 #include "app/SceneSubj.h"
 #include "app/TheProject.h"
 #include "builder/ModelBuilder.h"
+#include "data/TextUtils.h"
 #include "model/Material.h"
 #include "model/ModelLoader.h"
 #include "tests/support/AppListsGuard.h"
