@@ -39,17 +39,11 @@ public:
     std::vector<MaterialAdjust*> materialAdjustsList;  // the model's named adjustments
     std::vector<NamedColor*> colorsList;        // the model's named colours
     std::map<std::string, float> numbersMap;    // the model's named numbers
-    // Vertices that take room from this builder without being in its list. One model's room is shared by the
-    // whole load: the files of its elements, and the files whose elements are loading, count here.
-    int64_t verticesElsewhereN = 0;
-    // Root builder of a load only: the vertices of the whole load, handed from a file to the sub-model its
-    // element loads (what the sub-model's builder starts with elsewhere), and back when that load ends.
-    int64_t handedOverVerticesN = 0;
+    int64_t verticesElsewhereN = 0;   // the rest of the load's vertices (other files of its elements)
+    int64_t handedOverVerticesN = 0;  // root builder only: the load's vertices, handed to and from sub-models
 
-    // The most vertices one model may hold: the tags that would add more are refused, so that a few
-    // lines of a model file (a ring of a billion points, rings repeated by includes) cannot fill the memory.
-    // The fuzz build lowers it: under the sanitizers a model at the full limit outgrows the 1 GB the fuzz
-    // targets are allowed, and the fuzzing is after the tags' logic, not the room.
+    // The most vertices one model, its elements' sub-models included, may hold: a few lines of a model file
+    // (a ring of a billion points) must not fill the memory. The fuzz build lowers it to fit its 1 GB.
     static constexpr int maxVerticesN = KESTROVA_MAX_VERTICES;
 
     // Starts with every list empty and no group open (the model loader opens the root group).
@@ -60,23 +54,18 @@ public:
     // Closes the current group once, then frees every record the builder owns.
     virtual ~ModelBuilder1base();
 
-    // Appends a vertex at (x, y, z) with the normal as given (not normalised), stamped with the current
-    // group's marks, usingSubjN and usingMaterialN. Returns its index.
+    // Appends a vertex with the normal as given, stamped with the group's marks, subject and material. Its index.
     int addVertex(float x, float y, float z, float nx, float ny, float nz);
-    // Returns true when n more vertices keep the list, with the vertices elsewhere, within maxVerticesN
-    // (n counted in 64 bits).
+    // True when n more vertices keep the list, with the vertices elsewhere, within maxVerticesN.
     bool hasRoomForVertices(int64_t n) const;
-    // true when n more vertices fit; otherwise logs "ERROR in appendCopies: no room for n more vertices ..."
-    // (the refusal of a copy) and returns false.
+    // True when n more vertices fit; otherwise false, logged as the refusal of a copy ("ERROR in appendCopies").
     bool checkRoomForCopies(int64_t n) const;
-    // Appends a triangle over three vertices, stamped like a vertex. Returns its index, or -1 (logged,
-    // nothing added) when an index names no vertex of the list.
+    // Appends a triangle over three vertices, stamped like a vertex. Its index; -1 (logged) for a bad index.
     int addTriangle(int i0, int i1, int i2);
-    // Opens a group that starts at the ends of the lists and inherits the current group's marks;
-    // the current group, if any, is pushed onto groupsStack. Returns 1.
+    // Opens a group at the ends of the lists with the current group's marks, pushing the current one. Returns 1.
     int lockGroup();
-    // Closes the current group: it replaces the last closed one (deleted), and the enclosing group
-    // becomes current. 1 done, 0 when no group was open (the last closed group is deleted all the same).
+    // Closes the current group, which becomes pLastClosedGroup; the enclosing one is current. 1 done, 0 none open.
+    // NOTE: the group closed before is deleted, even when none was open.
     int releaseGroup();
     // Makes n the subject number of new records and lists it once in subjNumbersList. Returns 1.
     int useSubjN(int n);
@@ -88,35 +77,26 @@ public:
                                   Material* pMt, std::vector<Vertex*>* pVertices, std::vector<Triangle*>* pTriangles);
 };
 
-// The builders' vertex and triangle lists as their draw jobs were built, summed over every buildDrawJobs
-// call since the tally was last zeroed: what a model held before identical vertices were merged. It is
-// process-wide because the builders of a model (one for its file, one per sub-model of its elements) are
-// gone by the time loadModel returns. modelcheck zeroes it before a model and reports it; nothing in the
-// engine reads it.
+// The builders' list sizes as their draw jobs were built (before merging), summed since modelcheck zeroed it.
+// NOTE: process-wide, as a model's builders are gone when loadModel returns; nothing in the engine reads it.
 struct BuilderListsTally {
     int64_t verticesN = 0;
     int64_t trianglesN = 0;
 };
 extern BuilderListsTally builderListsTally;
 
-// Appends a copy of every source vertex and triangle with flag >= 0, from the given first indices on, to the
-// destination lists; each copied source vertex gets altN = its copy's index, copied triangles name the copies,
-// copies get flag -1, and a builder (or none) stamps them with its current-group marks and usingSubjN.
-// A selected triangle that names a vertex not selected, before firstVertexN or not in the source list is
-// skipped. Without source or destination triangles only vertices are copied. Source and destination may be
-// the same lists. 1 done, 0 no lists, -1 when the copies would pass the builder's vertex limit (logged,
-// nothing copied).
-// NOTE: flags before the first indices are not read: they may be left over from an earlier selection.
+// Appends copies of the records with flag >= 0 (from the first indices on), stamped by the builder if one is
+// given. 1 done, 0 no lists, -1 no room (logged, nothing copied).
+// NOTE: a copied vertex's altN becomes its copy's index and copies get flag -1; a triangle naming a vertex not
+// copied is skipped; flags before the first indices are not read (they may be stale).
 int appendCopies(ModelBuilder1base* pMB, std::vector<Vertex*>* pVerticesTo, std::vector<Triangle*>* pTrianglesTo,
                  std::vector<Vertex*>* pVerticesFrom, std::vector<Triangle*>* pTrianglesFrom, int firstVertexN = 0,
                  int firstTriangleN = 0);
 
-// Moves every record of the work lists (triangles index the vertices) to the ends of the builder's lists,
-// stamped as appendCopies stamps copies: the current group's marks, usingSubjN, flag -1, altN the new index.
-// The work lists end empty. 1 done, -1 when the builder has no room for the vertices (logged as appendCopies
-// logs it; nothing moved).
+// Moves the work lists' records to the ends of the builder's lists, stamped as appendCopies stamps copies.
+// 1 done, -1 no room (logged, nothing moved).
+// NOTE: the work lists' triangles index their own vertices; the lists end empty.
 int appendRecords(ModelBuilder1base* pMB, std::vector<Vertex*>* pVertices, std::vector<Triangle*>* pTriangles);
 
-// Turns the front face of every triangle with flag >= 0 from firstN on by exchanging its first two indices.
-// 1 done, 0 no list.
+// Turns the front face of every triangle with flag >= 0 from firstN on (its first two indices swapped). 1, 0 none.
 int flipTriangles(std::vector<Triangle*>* pTriangles, int firstN = 0);
