@@ -28,11 +28,15 @@ class SceneRenderGL : public GLTest {
 protected:
     void SetUp() override {
         GLTest::SetUp();
+        if (!hasContext())
+            return;
         mainCamera = Camera();
         TheProject::aimMainCamera(0, 4, 0);
         TheProject::setScreenSize(640, 480);
     }
     void TearDown() override {
+        if (!hasContext())
+            return;
         for (SceneSubj* pSubj : sceneSubjects)
             delete pSubj;
         sceneSubjects.clear();

@@ -82,6 +82,8 @@ class SceneSubjGL : public GLTest {
 protected:
     void SetUp() override {
         GLTest::SetUp();
+        if (!hasContext())
+            return;
         firstShaderN = shaders.size();
         baseShaderN = addColorShader();
         layer2ShaderN = addColorShader();
@@ -96,6 +98,8 @@ protected:
         camera.viewAngle = 30;
     }
     void TearDown() override {
+        if (!hasContext())
+            return;
         glUseProgram(0);
         for (SceneSubj* pSubj : subjs)
             delete pSubj;

@@ -24,11 +24,16 @@ class TheProjectGL : public GLTest {
 protected:
     void SetUp() override {
         GLTest::SetUp();
+        if (!hasContext())
+            return;
         mainCamera = Camera();
         TheProject::aimMainCamera(0, 4, 0);
         glfwSetWindowShouldClose(mainWindow, GLFW_FALSE);
     }
-    void TearDown() override { glfwSetWindowSize(mainWindow, 640, 480); }
+    void TearDown() override {
+        if (hasContext())
+            glfwSetWindowSize(mainWindow, 640, 480);
+    }
 };
 
 TEST_F(TheProjectGL, firstWindowCheckStoresSizeAndFitsCamera) {

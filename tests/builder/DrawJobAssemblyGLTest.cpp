@@ -119,9 +119,12 @@ class DrawJobAssemblyGL : public ShippedShadersGLTest {
 protected:
     static void SetUpTestSuite() {
         ShippedShadersGLTest::SetUpTestSuite();
-        addSkinnedShader();
+        if (hasContext())
+            addSkinnedShader();
     }
     void TearDown() override {
+        if (!hasContext())
+            return;
         for (DrawJob* pJob : jobs)
             delete pJob;
         for (unsigned int bufferId : buffers)

@@ -26,10 +26,15 @@ class MaterialTagsGL : public GLTest {
 protected:
     void SetUp() override {
         GLTest::SetUp();
+        if (!hasContext())
+            return;
         Texture::cleanUp();
         builder.lockGroup();
     }
-    void TearDown() override { Texture::cleanUp(); }
+    void TearDown() override {
+        if (hasContext())
+            Texture::cleanUp();
+    }
 
     // Writes a 2 x 1 image, red then green, under the data path.
     void writeRedGreenPng(const std::string& dataPath) {

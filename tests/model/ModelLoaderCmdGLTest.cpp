@@ -46,6 +46,8 @@ class ModelLoaderCmdGL : public LoadListsGLTest {
 protected:
     void SetUp() override {
         LoadListsGLTest::SetUp();
+        if (!hasContext())
+            return;
         setIdentityMatrix(camera.mViewProjection);
         setIdentityMatrix(camera.lookAtMatrix);
         glGenRenderbuffers(1, &colorBuffer);
@@ -60,6 +62,8 @@ protected:
         glDisable(GL_CULL_FACE);
     }
     void TearDown() override {
+        if (!hasContext())
+            return;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glDeleteFramebuffers(1, &frameBuffer);
         glDeleteRenderbuffers(1, &colorBuffer);

@@ -12,6 +12,8 @@ class NullGLdriverGLTest : public GLTest {
 protected:
     // Back to the real driver for the tests that follow.
     void TearDown() override {
+        if (!hasContext())
+            return;
         cleanUpShaders();
         gladLoadGLES2(reinterpret_cast<GLADloadfunc>(glfwGetProcAddress));
     }

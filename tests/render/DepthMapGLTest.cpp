@@ -34,6 +34,8 @@ class DepthMapGL : public LoadListsGLTest {
 protected:
     void SetUp() override {
         LoadListsGLTest::SetUp();
+        if (!hasContext())
+            return;
         TheProject::setScreenSize(640, 480);
         TheProject::aimMainCamera(0, 0, 0);
         dirToMainLight[0] = -1;

@@ -22,11 +22,15 @@ const unsigned short quadIndices[] = {0, 1, 2, 0, 2, 3};
 class DrawJobGL : public ShippedShadersGLTest {
 protected:
     static void TearDownTestSuite() {
+        if (!hasContext())
+            return;
         ShippedShadersGLTest::TearDownTestSuite();
         Texture::cleanUp();
     }
     void SetUp() override {
         GLTest::SetUp();
+        if (!hasContext())
+            return;
         glGenTextures(1, &colorTexture);
         glBindTexture(GL_TEXTURE_2D, colorTexture);
         glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, targetSize, targetSize);
@@ -39,6 +43,8 @@ protected:
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     void TearDown() override {
+        if (!hasContext())
+            return;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glDeleteFramebuffers(1, &frameBuffer);
         glDeleteTextures(1, &colorTexture);

@@ -226,10 +226,14 @@ class ShaderGL : public GLTest {
 protected:
     void SetUp() override {
         GLTest::SetUp();
+        if (!hasContext())
+            return;
         savedShaders.swap(shaders);
         savedRootPath = appRootPath;
     }
     void TearDown() override {
+        if (!hasContext())
+            return;
         freeShaders(shaders);
         shaders.swap(savedShaders);
         appRootPath = savedRootPath;
@@ -456,17 +460,22 @@ TEST_F(ShaderGL, variantWithoutProgramIsNeverPicked) {
 
 class ShippedShadersGL : public GLTest {
 protected:
-    static void TearDownTestSuite() { freeShaders(shipped); }
+    static void TearDownTestSuite() {
+        if (hasContext())
+            freeShaders(shipped);
+    }
     void SetUp() override {
         GLTest::SetUp();
-        savedShaders.swap(shaders);
-        if (HasFatalFailure())
+        if (!hasContext())
             return;
+        savedShaders.swap(shaders);
         if (shipped.empty())
             buildShipped();
         shaders = shipped;
     }
     void TearDown() override {
+        if (!hasContext())
+            return;
         shaders.swap(savedShaders);
         savedShaders.clear();
     }
@@ -808,6 +817,8 @@ class ShippedShadersDrawGL : public ShippedShadersGL {
 protected:
     void SetUp() override {
         ShippedShadersGL::SetUp();
+        if (!hasContext())
+            return;
         glDisable(GL_BLEND);
         glDisable(GL_CULL_FACE);
         glEnable(GL_DEPTH_TEST);
@@ -815,6 +826,8 @@ protected:
         glDepthMask(GL_TRUE);
     }
     void TearDown() override {
+        if (!hasContext())
+            return;
         glUseProgram(0);
         for (GLuint texture : madeTextures)
             glDeleteTextures(1, &texture);

@@ -24,9 +24,13 @@ class TextureGL : public GLTest {
 protected:
     void SetUp() override {
         GLTest::SetUp();
+        if (!hasContext())
+            return;
         Texture::cleanUp();
     }
     void TearDown() override {
+        if (!hasContext())
+            return;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, 640, 480);
         glDepthMask(GL_TRUE);

@@ -8,6 +8,8 @@
 
 void ShippedShadersGLTest::SetUpTestSuite() {
     GLTest::SetUpTestSuite();
+    if (!hasContext())
+        return;
     LogCapture quiet;
     loadFlatShaders();
     initUI();
@@ -15,6 +17,8 @@ void ShippedShadersGLTest::SetUpTestSuite() {
 }
 
 void ShippedShadersGLTest::TearDownTestSuite() {
+    if (!hasContext())
+        return;
     cleanUpDrawJobs();
     cleanUpGLBuffers();
     cleanUpShaders();

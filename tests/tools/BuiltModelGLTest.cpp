@@ -29,9 +29,14 @@ class BuiltModelGL : public LoadListsGLTest {
 protected:
     void SetUp() override {
         LoadListsGLTest::SetUp();
+        if (!hasContext())
+            return;
         Texture::cleanUp();
     }
-    void TearDown() override { Texture::cleanUp(); }
+    void TearDown() override {
+        if (hasContext())
+            Texture::cleanUp();
+    }
 
     // Loads the model file (written first) and gathers it; the gathering must succeed.
     BuiltModel loadAndGather(const std::string& text) {

@@ -34,6 +34,8 @@ class ModelViewerGL : public ShippedShadersGLTest {
 protected:
     void SetUp() override {
         ShippedShadersGLTest::SetUp();
+        if (!hasContext())
+            return;
         char pattern[] = "/tmp/kestrova-viewer-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder = pattern;
@@ -41,6 +43,8 @@ protected:
         TheProject::setScreenSize(640, 480);
     }
     void TearDown() override {
+        if (!hasContext())
+            return;
         releaseViewedModel(&viewer);
         filesReadList.clear();
         std::filesystem::remove_all(folder);
