@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/TextUtils.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/LogCapture.h"
 
 static void expectVector4(const float* actual, float x, float y, float z, float w) {
@@ -400,9 +401,15 @@ TEST(ModelBuilderMoveGroupWithoutGroup, movesNothing) {
 
 // ---- ownership ----
 
-// Every kind of owned record at once, with a group still open and one closed; the sanitizer build
-// reports any record the destructor leaves behind or frees twice.
+// Every kind of owned record at once, with a group still open and one closed: the builder's life ends
+// with as many blocks freed as it allocated. Vertices and triangles come from pools that keep their
+// blocks, so only the sanitizer build (a block per record) counts those too, and it also names any record
+// left behind or freed twice.
 TEST(ModelBuilderLifetime, destroyingTheBuilderFreesEveryOwnedRecord) {
+    // The pools' first blocks are allocated before counting: they stay for the rest of the run.
+    delete new Vertex();
+    delete new Triangle();
+    AllocationCounter counter;
     ModelBuilder* pBuilder = new ModelBuilder();
     pBuilder->lockGroup();
     pBuilder->addVertex(0, 0, 0, 0, 0, 1);
@@ -421,4 +428,5 @@ TEST(ModelBuilderLifetime, destroyingTheBuilderFreesEveryOwnedRecord) {
     pBuilder->useSubjN(0);
     ModelBuilder1base* pBase = pBuilder;
     delete pBase;
+    EXPECT_EQ(counter.liveCount(), 0);
 }

@@ -1,11 +1,19 @@
-// AllocationCounter: the replaced operator new counts every allocation of the program; a counter reads
-// the difference. One thread only, as everything the engine does.
+// AllocationCounter: the replaced operator new counts every allocation of the program, and delete every
+// block it frees; a counter reads the differences. One thread only, as everything the engine does.
 #include "tests/support/AllocationCounter.h"
 
 #include <cstdlib>
 #include <new>
 
 static long long allocationsN = 0;
+static long long freedN = 0;  // blocks given back; deleting null frees nothing
+
+// Every form of delete ends here.
+static void freeCounted(void* pMemory) {
+    if (pMemory != nullptr)
+        freedN++;
+    std::free(pMemory);
+}
 
 void* operator new(std::size_t size) {
     allocationsN++;
@@ -31,33 +39,37 @@ void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
 }
 
 void operator delete(void* pMemory, const std::nothrow_t&) noexcept {
-    std::free(pMemory);
+    freeCounted(pMemory);
 }
 
 void operator delete[](void* pMemory, const std::nothrow_t&) noexcept {
-    std::free(pMemory);
+    freeCounted(pMemory);
 }
 
 void operator delete(void* pMemory) noexcept {
-    std::free(pMemory);
+    freeCounted(pMemory);
 }
 
 void operator delete[](void* pMemory) noexcept {
-    std::free(pMemory);
+    freeCounted(pMemory);
 }
 
 void operator delete(void* pMemory, std::size_t) noexcept {
-    std::free(pMemory);
+    freeCounted(pMemory);
 }
 
 void operator delete[](void* pMemory, std::size_t) noexcept {
-    std::free(pMemory);
+    freeCounted(pMemory);
 }
 
-AllocationCounter::AllocationCounter() : startN(allocationsN) {}
+AllocationCounter::AllocationCounter() : startN(allocationsN), startFreedN(freedN) {}
 
 AllocationCounter::~AllocationCounter() = default;
 
 long long AllocationCounter::count() const {
     return allocationsN - startN;
+}
+
+long long AllocationCounter::liveCount() const {
+    return (allocationsN - startN) - (freedN - startFreedN);
 }
