@@ -1,7 +1,8 @@
 // xdrive: the command-line face of XDriver, used by scripts/run.sh on a virtual display.
-//   xdrive wait PID SECONDS     exits 0 once the process shows a window
-//   xdrive shot PID FILE.png    saves what the window shows
-//   xdrive escape PID           presses Escape in the window
+//   xdrive wait PID SECONDS               exits 0 once the process shows a window
+//   xdrive shot PID FILE.png [SECONDS]    saves what the window shows
+//   xdrive escape PID [SECONDS]           presses Escape in the window
+// Every command waits up to SECONDS (fractions allowed; 2 when not given) for the window.
 #include <X11/Xlib.h>
 
 #include <cstdio>
@@ -11,11 +12,23 @@
 
 #include "tools/XDriver.h"
 
+static const char* const usage =
+    "usage: xdrive wait PID SECONDS | shot PID FILE.png [SECONDS] | escape PID [SECONDS]\n"
+    "  SECONDS: how long to wait for the process's window (fractions allowed; 2 when not given)\n";
+
+// How long the command waits for the window, in milliseconds: its SECONDS argument, 2 s without one.
+static int waitMillisOf(const std::string& command, int argc, char** argv) {
+    int secondsArgN = command == "shot" ? 4 : 3;
+    if (argc <= secondsArgN)
+        return 2000;
+    return static_cast<int>(std::atof(argv[secondsArgN]) * 1000);
+}
+
 // Carries out the command on the display. The exit code: 0 done, 1 failed (said on stderr).
 static int runCommand(Display* pDisplay, int argc, char** argv) {
     std::string command = argv[1];
     pid_t pid = static_cast<pid_t>(std::atol(argv[2]));
-    int waitMillis = (command == "wait" && argc > 3) ? std::atoi(argv[3]) * 1000 : 2000;
+    int waitMillis = waitMillisOf(command, argc, argv);
     unsigned long window = waitForWindowOfProcess(pDisplay, pid, waitMillis);
     if (window == 0) {
         std::fprintf(stderr, "xdrive: process %ld shows no window\n", static_cast<long>(pid));
@@ -31,7 +44,7 @@ static int runCommand(Display* pDisplay, int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: xdrive wait PID SECONDS | shot PID FILE.png | escape PID\n");
+        std::fprintf(stderr, "%s", usage);
         return 2;
     }
     Display* pDisplay = openDriverDisplay();

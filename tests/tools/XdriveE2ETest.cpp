@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -54,13 +55,21 @@ TEST(Xdrive, waitShotAndEscapeOnAProgramWindowExitZero) {
     EXPECT_EQ(program.waitForExitCode(exitMillis), 0);
 }
 
+// Each command is given a short wait for the window that never comes, and gives up long before the 2 s
+// it waits without one.
 TEST(Xdrive, processWithoutAWindowExitsOneWithItsMessage) {
     TempAppRoot folder;
     std::string pid = std::to_string(getpid());  // this test program shows no window of its own
-    for (const char* command : {"wait", "shot", "escape"}) {
-        SCOPED_TRACE(command);
-        ToolRun run = runXdrive({command, pid, command == std::string("wait") ? "1" : folder.rootPath + "/x.png"},
-                                folder.rootPath);
+    const std::string wait = "0.2";
+    const std::vector<std::string> commands[] = {
+        {"wait", pid, wait}, {"shot", pid, folder.rootPath + "/x.png", wait}, {"escape", pid, wait}};
+    for (const std::vector<std::string>& args : commands) {
+        SCOPED_TRACE(args[0]);
+        auto start = std::chrono::steady_clock::now();
+        ToolRun run = runXdrive(args, folder.rootPath);
+        auto tookMillis =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(tookMillis, 2000) << "the wait of " << wait << " s was not kept to";
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.err, "xdrive: process " + pid + " shows no window\n");
     }
