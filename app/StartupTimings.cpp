@@ -49,10 +49,18 @@ static void chargeCurrentWork(StartupTimings* pTimings) {
     pTimings->switchedAtMicros = now;
 }
 
+// NOTE: never inlined, and with a body the optimiser keeps: a call folded into its caller or dropped as
+// doing nothing leaves callgrind no function to cut at (the frame functions are inlined in a release build).
+__attribute__((noinline)) void startupProfileCut() {
+    __asm__ __volatile__("");
+}
+
 int openStartupWork(StartupTimings* pTimings, int workKind) {
     int previousKind = pTimings->currentWork;
     if (workKind < 0 || workKind >= startupWorkN)
         return previousKind;
+    if (workKind == workFirstFrame)
+        startupProfileCut();
     chargeCurrentWork(pTimings);
     pTimings->currentWork = workKind;
     pTimings->timesOpened[workKind]++;
@@ -62,6 +70,8 @@ int openStartupWork(StartupTimings* pTimings, int workKind) {
 int closeStartupWork(StartupTimings* pTimings, int previousKind) {
     if (previousKind < 0 || previousKind >= startupWorkN)
         return 1;
+    if (pTimings->currentWork == workFirstFrame)
+        startupProfileCut();
     chargeCurrentWork(pTimings);
     pTimings->currentWork = previousKind;
     return 1;

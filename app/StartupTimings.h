@@ -48,6 +48,11 @@ int openStartupWork(StartupTimings* pTimings, int workKind);
 // Returns 1.
 int closeStartupWork(StartupTimings* pTimings, int previousKind);
 
+// Where a profile of the start is cut: called as the first frame's work opens and as it closes (while
+// timings are on), so that callgrind's --dump-before=startupProfileCut() parts the start before the first
+// frame from that frame (scripts/startup_times.sh --callgrind). Does nothing else.
+void startupProfileCut();
+
 // Prints "timing spent NAME MICROS TIMES" for every kind that was opened, then "timing spent other
 // MICROS 0". 1 printed, 0 when timings are off.
 int reportStartupWork(StartupTimings* pTimings);

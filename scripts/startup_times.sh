@@ -60,8 +60,9 @@ timeOneRun() {
   local command=("./$program")
   if [ "$callgrind" = 1 ]; then
     waitSeconds=900
-    # A profile part ends before every frame: part 1 is the start up to the first frame, part 2 that frame.
-    command=(valgrind --tool=callgrind --dump-before='TheProject::drawFrame()'
+    # A profile part ends as the first frame starts and as it ends: part 1 is the start up to the first
+    # frame, part 2 that frame. The program calls the cut function there, out of line, while timings are on.
+    command=(valgrind --tool=callgrind --dump-before='startupProfileCut()'
       --callgrind-out-file="$work/callgrind.out" "./$program")
   fi
   local launch pid
