@@ -168,8 +168,18 @@ static void deliver(const std::string& text) {
     currentSink(escaped.c_str());
 }
 
+// Messages logged while a sink was set, repeats counted too.
+static int messagesLoggedN = 0;
+
+int loggedMessagesN() {
+    return messagesLoggedN;
+}
+
 void logMessage(const char* format, ...) {
-    if (currentSink == nullptr || countedAsRepeat(format))
+    if (currentSink == nullptr)
+        return;
+    messagesLoggedN++;
+    if (countedAsRepeat(format))
         return;
     va_list args;
     va_start(args, format);
@@ -178,7 +188,10 @@ void logMessage(const char* format, ...) {
 }
 
 void logMessageOfKind(const std::string& kind, const std::string& text) {
-    if (currentSink != nullptr && !countedAsRepeat(kind))
+    if (currentSink == nullptr)
+        return;
+    messagesLoggedN++;
+    if (!countedAsRepeat(kind))
         deliver(text);
 }
 

@@ -17,6 +17,9 @@ void logMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // known by the kind, its digits left out (so that a count or a size in it makes no new kind).
 void logMessageOfKind(const std::string& kind, const std::string& text);
 
+// How many messages were logged while a sink was set, repeats counted too: whether an operation logged.
+int loggedMessagesN();
+
 // Replaces the sink (nullptr discards messages again). Returns the previous sink.
 LogSink setLogSink(LogSink sink);
 

@@ -296,7 +296,52 @@ std::string XMLparser::tagPlace() {
     return file + ":" + std::to_string(lineOf(tagStartN));
 }
 
+std::vector<std::string>* XMLparser::pNamesLookedUp = nullptr;
+
+// The position of the first character at or after n that is not in the set, or the text's size.
+static size_t skipAll(const std::string& text, size_t n, const char* set) {
+    size_t found = text.find_first_not_of(set, n);
+    return found == std::string::npos ? text.size() : found;
+}
+
+// The position just past the value that starts at n: a quoted value through its closing quote (the end of
+// the tag when it is left open), any other up to a blank or the tag's end.
+static size_t skipValue(const std::string& tag, size_t n) {
+    if (n < tag.size() && (tag[n] == '"' || tag[n] == '\'')) {
+        size_t closeAt = tag.find(tag[n], n + 1);
+        return closeAt == std::string::npos ? tag.size() : closeAt + 1;
+    }
+    size_t end = tag.find_first_of(" \t\n\r>", n);
+    return end == std::string::npos ? tag.size() : end;
+}
+
+std::vector<std::string> XMLparser::attributeNamesOf(const std::string& tag) {
+    static const char* const blanks = " \t\n\r";
+    static const char* const nameEnds = " \t\n\r=/>";
+    std::vector<std::string> names;
+    size_t tagNameEnd = tag.find_first_of(nameEnds, skipAll(tag, 0, "</"));
+    size_t n = tagNameEnd == std::string::npos ? tag.size() : tagNameEnd;
+    while (n < tag.size()) {
+        n = skipAll(tag, n, blanks);
+        if (n >= tag.size() || tag[n] == '>' || tag[n] == '/') {
+            n++;
+            continue;
+        }
+        if (tag[n] == '=') {
+            n = skipValue(tag, skipAll(tag, n + 1, blanks));
+            continue;
+        }
+        size_t end = tag.find_first_of(nameEnds, n);
+        end = end == std::string::npos ? tag.size() : end;
+        names.push_back(tag.substr(n, end - n));
+        n = end;
+    }
+    return names;
+}
+
 int XMLparser::findAttr(const std::string& name, const std::string& tag) {
+    if (pNamesLookedUp != nullptr)
+        pNamesLookedUp->push_back(name);
     if (name.empty())
         return -1;
     for (size_t found = tag.find(name); found != std::string::npos; found = tag.find(name, found + 1)) {

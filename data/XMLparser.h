@@ -41,6 +41,12 @@ public:
     // file lies under appRootPath, else the full path.
     std::string tagPlace();
 
+    // While set, every attribute name looked up in a tag (by findAttr, so by every reader) is appended here:
+    // the model loader's check for attributes a tag's handler never reads. Null in the programs.
+    static std::vector<std::string>* pNamesLookedUp;
+    // The names of the attributes the tag text holds, in order: its words after the tag's own name, outside
+    // quoted values, up to "=" or a blank.
+    static std::vector<std::string> attributeNamesOf(const std::string& tag);
     // Returns the position just after the attribute's name in the tag text, -1 when it does not occur.
     static int findAttr(const std::string& name, const std::string& tag);
     // Returns true when the attribute occurs in the tag text.

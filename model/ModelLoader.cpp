@@ -18,6 +18,7 @@
 #include "builder/ModelBuilder.h"
 #include "data/ListUtils.h"
 #include "data/TextUtils.h"
+#include "model/AuthorWarnings.h"
 #include "model/GroupTransform.h"
 #include "model/Material.h"
 #include "render/DrawJob.h"
@@ -136,6 +137,23 @@ static const TagEntry* tagEntryOf(const std::string& tagName) {
     return nullptr;
 }
 
+// Runs the handler on the current tag; for the author's tools, it then warns of the attributes the handler
+// never looked up. A tag that made the handler (or a file it loaded) log a message is not checked: the
+// message says what is wrong, and a refused tag is left partly unread.
+static int runHandler(ModelLoader* pLoader, TagHandler handler) {
+    if (!authorWarningsOn)
+        return (pLoader->*handler)();
+    std::vector<std::string> namesLookedUp;
+    std::vector<std::string>* pOuterNames = XMLparser::pNamesLookedUp;
+    XMLparser::pNamesLookedUp = &namesLookedUp;
+    int messagesBeforeN = loggedMessagesN();
+    int result = (pLoader->*handler)();
+    XMLparser::pNamesLookedUp = pOuterNames;
+    if (loggedMessagesN() == messagesBeforeN)
+        warnOfUnreadAttributes(pLoader->tagName, pLoader->currentTag, namesLookedUp);
+    return result;
+}
+
 int ModelLoader::processTag() {
     if (tagName != "mark")
         applyPendingMarks();
@@ -143,7 +161,7 @@ int ModelLoader::processTag() {
     const TagEntry* pEntry = tagEntryOf(tagName);
     if (pEntry == nullptr)
         return processTag_unhandled();
-    int result = (this->*pEntry->handler)();
+    int result = runHandler(this, pEntry->handler);
     // Only a projection's own tag may say it changed nothing: a clone runs the "do" handler on the copy it made.
     bool meshAsItWas = pEntry->meshEffect == leavesMesh || (pEntry->meshEffect == projects && modelLeftAsItWas);
     if (!meshAsItWas)

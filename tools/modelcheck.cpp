@@ -5,12 +5,14 @@
 // end; control characters of the files quoted come escaped (\x1b), so a file cannot drive the terminal.
 // Each message is followed by the line of the tag that caused it and the chain of files that led there:
 //    at /dt/models/x/body.txt:42, included from /dt/models/x/root01.txt:7
-//   modelcheck [--root FOLDER] [--gltf OUT.glb] [--obj OUT.obj] DATA_PATH...
+//   modelcheck [--root FOLDER] [--no-warnings] [--gltf OUT.glb] [--obj OUT.obj] DATA_PATH...
 // Data paths resolve against this tool's folder, as they do for the programs beside it; with --root they
 // resolve against FOLDER (the source tree, say, or a test's own folder). Either must hold dt/shaders/.
-// --gltf and --obj (with exactly one data path) also write the model as built: a binary glTF file, and an
+// Beyond the messages it warns of what the author wrote and the loader ignores (an attribute its tag never
+// reads, with the nearest one it does: "WARNING: unknown attribute 'pzz' in <a>, did you mean 'pz'?");
+// --no-warnings leaves them out. --gltf and --obj (with exactly one data path) also write the model as built: a binary glTF file, and an
 // OBJ file with its MTL file and colour images beside it; each adds a line saying what was written.
-// Exit code: 0 nothing was logged, 1 something was (printed above the reports), 2 bad usage, 3 no GL context,
+// Exit code: 0 nothing was logged, 1 something was (a message or a warning, printed above the reports), 2 bad usage, 3 no GL context,
 // 4 an export could not be written.
 //
 // The report of one file; subjects and draw jobs are numbered from the model's first, and a job shared by
@@ -46,6 +48,7 @@
 #include "app/TheProject.h"
 #include "builder/ModelBuilder1base.h"
 #include "data/FileLoader.h"
+#include "model/AuthorWarnings.h"
 #include "model/ModelLoader.h"
 #include "render/DrawJob.h"
 #include "render/Shader.h"
@@ -61,7 +64,7 @@ static const int exitNoGLContext = 3;
 static const int exitExportFailed = 4;
 
 static const char* const usageText =
-    "usage: modelcheck [--root FOLDER] [--gltf OUT.glb] [--obj OUT.obj] DATA_PATH...  "
+    "usage: modelcheck [--root FOLDER] [--no-warnings] [--gltf OUT.glb] [--obj OUT.obj] DATA_PATH...  "
     "(e.g. /dt/models/cars/x/root01.txt)\n";
 
 // What the command line asks for.
@@ -70,6 +73,7 @@ struct Options {
     std::vector<std::string> dataPaths;
     std::string gltfPath;  // "" = no glTF export
     std::string objPath;   // "" = no OBJ export
+    bool warnings = true;  // the author's warnings besides the loader's messages
 };
 
 static int messagesN = 0;
@@ -116,6 +120,8 @@ static int readOptions(Options* pOptions, int argc, char** argv) {
                 fault = "--gltf and --obj need an output file";
             else
                 *pPath = argv[++i];
+        } else if (arg == "--no-warnings") {
+            pOptions->warnings = false;
         } else if (arg.compare(0, 1, "-") == 0) {
             fault = "unknown option";
         } else if (arg.compare(0, 1, "/") != 0) {
@@ -294,6 +300,7 @@ int main(int argc, char** argv) {
     initUI();
     loadSceneShaders(nullptr);
     setLogSink(printMessage);
+    authorWarningsOn = options.warnings;
     int exported = 1;
     for (const std::string& dataPath : options.dataPaths) {
         builderListsTally = BuilderListsTally();

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/XMLparser.h"
@@ -365,6 +366,19 @@ TEST(XMLparserTest, getFloatArrayFillsSetsOrKeepsElements) {
         EXPECT_EQ(target[3], 99) << testCase.tag;
         EXPECT_EQ(capture.text(), testCase.message);
     }
+}
+
+TEST(XMLparserTest, attributeNamesAreTheWordsOutsideQuotedValues) {
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"<a=front pxyz=1,2,3 pz=4/>", {"pxyz", "pz"}},
+        {"<element=\"w b.txt\" name='x y' noShadow>", {"name", "noShadow"}},
+        {"</group flip >", {"flip"}},
+        {"<group>", {}},
+        {"<vs = box\n  whl = 1,1 >", {"whl"}},
+        {"<a v=\"open all", {"v"}},
+    };
+    for (const auto& [tag, names] : cases)
+        EXPECT_EQ(XMLparser::attributeNamesOf(tag), names) << tag;
 }
 
 TEST(XMLparserTest, getFloatListReadsTheListThenEachElementOnItsOwn) {

@@ -25,7 +25,7 @@ namespace {
 // Generous: a sanitizer build on a loaded machine starts slowly.
 const int runMillis = 60000;
 const char* const usageLine =
-    "usage: modelcheck [--root FOLDER] [--gltf OUT.glb] [--obj OUT.obj] DATA_PATH...  "
+    "usage: modelcheck [--root FOLDER] [--no-warnings] [--gltf OUT.glb] [--obj OUT.obj] DATA_PATH...  "
     "(e.g. /dt/models/cars/x/root01.txt)\n";
 // Run before modelcheck so that it cannot open a window: the display variables unset.
 const std::vector<std::string> withoutDisplay = {"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY"};
@@ -94,6 +94,21 @@ TEST_F(Modelcheck, everyShippedModelLoadsWithoutAMessage) {
         EXPECT_TRUE(onlyReportLines(run.out)) << run.out;
         EXPECT_EQ(run.err, "");
     }
+}
+
+TEST_F(Modelcheck, warningsCountAsMessagesUnlessLeftOut) {
+    const std::string dataPath = "/dt/models/x/typo.txt";
+    root.writeFile(dataPath, "<mt_type=phong uColor=#ff0000/>\n<vs=box whl=1/>\n<a=front pzz=3/>\n");
+    const std::string warning =
+        "WARNING: unknown attribute 'pzz' in <a>, did you mean 'pz'?\n   at " + dataPath + ":3\n";
+    ToolRun warned = runModelcheck({"--root", root.rootPath, dataPath}, root.rootPath);
+    EXPECT_EQ(warned.exitCode, 1) << warned.out;
+    EXPECT_EQ(warned.out.rfind(warning + dataPath + ": 1 subjects", 0), 0u) << warned.out;
+    ToolRun quiet = runModelcheck({"--no-warnings", "--root", root.rootPath, dataPath}, root.rootPath);
+    EXPECT_EQ(quiet.exitCode, 0) << quiet.out;
+    EXPECT_TRUE(onlyReportLines(quiet.out)) << quiet.out;
+    // what was built is the same either way
+    EXPECT_EQ(warned.out.substr(warning.size()), quiet.out);
 }
 
 TEST_F(Modelcheck, badUsageExitsWithCodeTwo) {

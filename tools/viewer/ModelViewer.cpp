@@ -53,7 +53,8 @@ static const float maxZoom = 20;
 static const int minSnapshotSide = 16;
 static const int maxSnapshotSide = 4096;
 static const char* const usageText =
-    "usage: kestrova_view FILE [--class NAME] [--snapshot OUT.png [--yaw D] [--pitch D] [--size WxH]]";
+    "usage: kestrova_view FILE [--class NAME] [--no-warnings] [--snapshot OUT.png [--yaw D] [--pitch D] "
+    "[--size WxH]]";
 
 ModelViewer theViewer;
 
@@ -141,6 +142,10 @@ int parseViewerOptions(const std::vector<std::string>& args, ViewerOptions* pOpt
     for (size_t argN = 0; argN < args.size(); argN++) {
         const std::string& arg = args[argN];
         bool isOption = arg.size() > 1 && arg[0] == '-' && arg[1] == '-';
+        if (arg == "--no-warnings") {
+            options.warnings = false;
+            continue;
+        }
         if (!isOption) {
             if (!options.modelPath.empty()) {
                 *pError = "one model file only, not both " + options.modelPath + " and " + arg + "\n" + usageText;

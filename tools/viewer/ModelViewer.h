@@ -26,6 +26,7 @@ struct ViewerOptions {
     float pitch = 25;          // down onto the model when positive
     int width = 640;           // snapshot size in pixels
     int height = 480;
+    bool warnings = true;      // the author's warnings (model/AuthorWarnings.h) besides the loader's messages
 };
 
 // One file the last load read, and how it stood when last looked at.

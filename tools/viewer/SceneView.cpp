@@ -6,6 +6,7 @@
 
 #include "app/Diagnostics.h"
 #include "app/TheProject.h"
+#include "model/AuthorWarnings.h"
 #include "tools/viewer/ModelViewer.h"
 
 // The author reads the load's messages where the viewer was started.
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kestrova_view: %s\n", error.c_str());
         return 2;
     }
+    authorWarningsOn = options.warnings;
     if (!options.snapshotPath.empty())
         return runViewerSnapshot(&theViewer, options);
     return runViewerWindow(&theViewer, options);

@@ -26,6 +26,7 @@ TEST(ModelViewerOptions, goodCommandLinesAreReadWhole) {
         {{"--snapshot", "out.png", "--yaw", "-30.5", "--pitch", "-89", "--size", "320x200", "m/car.txt"},
          {"m/car.txt", "", "out.png", -30.5f, -89, 320, 200}},
         {{"car.txt", "--pitch", "89", "--size", "4096x16", "--yaw", "720"}, {"car.txt", "", "", 720, 89, 4096, 16}},
+        {{"--no-warnings", "car.txt"}, {"car.txt", "", "", 150, 25, 640, 480, false}},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.args.back());
@@ -39,6 +40,7 @@ TEST(ModelViewerOptions, goodCommandLinesAreReadWhole) {
         EXPECT_EQ(options.pitch, testCase.expected.pitch);
         EXPECT_EQ(options.width, testCase.expected.width);
         EXPECT_EQ(options.height, testCase.expected.height);
+        EXPECT_EQ(options.warnings, testCase.expected.warnings);
     }
 }
 

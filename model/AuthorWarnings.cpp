@@ -1,0 +1,58 @@
+// AuthorWarnings: the names a handler looked up are recorded by the parser while the tag runs
+// (XMLparser::pNamesLookedUp); what the tag holds beyond them is what the author meant and the loader ignored.
+#include "model/AuthorWarnings.h"
+
+#include <algorithm>
+
+#include "app/Diagnostics.h"
+#include "data/XMLparser.h"
+
+bool authorWarningsOn = false;
+
+// Edits that turn one text into the other: letters added, left out or changed (Levenshtein distance).
+static size_t editDistance(const std::string& a, const std::string& b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t bN = 0; bN <= b.size(); bN++)
+        row[bN] = bN;
+    for (size_t aN = 1; aN <= a.size(); aN++) {
+        size_t diagonal = row[0];
+        row[0] = aN;
+        for (size_t bN = 1; bN <= b.size(); bN++) {
+            size_t above = row[bN];
+            row[bN] = std::min({row[bN] + 1, row[bN - 1] + 1, diagonal + (a[aN - 1] == b[bN - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+std::string nearestName(const std::string& word, const std::vector<std::string>& names) {
+    std::string nearest;
+    size_t nearestDistance = std::min<size_t>(3, word.size());
+    for (const std::string& name : names) {
+        size_t distance = editDistance(word, name);
+        if (!name.empty() && distance < nearestDistance) {
+            nearest = name;
+            nearestDistance = distance;
+        }
+    }
+    return nearest;
+}
+
+int warnOfUnreadAttributes(const std::string& tagName, const std::string& tag,
+                           const std::vector<std::string>& namesLookedUp) {
+    int warnedN = 0;
+    std::vector<std::string> warned;
+    for (const std::string& name : XMLparser::attributeNamesOf(tag)) {
+        bool read = std::find(namesLookedUp.begin(), namesLookedUp.end(), name) != namesLookedUp.end();
+        if (read || std::find(warned.begin(), warned.end(), name) != warned.end())
+            continue;
+        warned.push_back(name);
+        std::string kind = "unknown attribute '" + name + "' in <" + tagName + ">";
+        std::string nearest = nearestName(name, namesLookedUp);
+        std::string hint = nearest.empty() ? "" : ", did you mean '" + nearest + "'?";
+        logMessageOfKind(kind, "WARNING: " + kind + hint + "\n");
+        warnedN++;
+    }
+    return warnedN;
+}
