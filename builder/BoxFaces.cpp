@@ -177,6 +177,20 @@ int ModelBuilder::buildShapeFace(const std::string& faceName, const VirtualShape
     return result < 0 ? 0 : result;
 }
 
+std::vector<std::string> shapeFaceNames(const VirtualShape* pVS) {
+    std::vector<std::string> names;
+    if (pVS == nullptr)
+        return names;
+    std::string type = typeOf(pVS);
+    if (beginsWith(type, "box")) {
+        for (const BoxFaceLayout& layout : boxFaceLayouts)
+            names.push_back(layout.name);
+    } else if (beginsWith(type, "cylinder") || beginsWith(type, "cap") || beginsWith(type, "cone")) {
+        names = {"wrap", "front", "back"};
+    }
+    return names;
+}
+
 // Builds the face in its own group. 1 built, 0 an empty group (unknown face or nothing to build), -1 no room.
 int ModelBuilder::buildBoxFace(const std::string& faceName, const VirtualShape* pVS, const TexCoordsRect* pTC,
                                const TexCoordsRect* pTC2nm) {

@@ -107,6 +107,11 @@ public:
 int setPlanarTexCoords(std::vector<Vertex*>* pVertices, const std::string& faceName, const TexCoordsRect* pTC,
                        const TexCoordsRect* pTC2nm, int firstN = 0);
 
+// The faces a shape of the type builds, as buildShapeFace tells them apart: a face text is that face when it
+// begins with its name. A cylinder, cap or cone builds any other text as its back; no names for a type
+// that builds no faces.
+std::vector<std::string> shapeFaceNames(const VirtualShape* pVS);
+
 // Writes the unit vector of v (its length taken in double precision) into target, which may be v.
 // 1 done, 0 when v has no direction (zero, or not finite): target is left as it was.
 int normalizeInto(float* target, const float* v);

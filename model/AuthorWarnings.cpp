@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "app/Diagnostics.h"
+#include "builder/ModelBuilder.h"
+#include "data/TextUtils.h"
 #include "data/XMLparser.h"
 
 bool authorWarningsOn = false;
@@ -37,6 +39,29 @@ std::string nearestName(const std::string& word, const std::vector<std::string>&
         }
     }
     return nearest;
+}
+
+int warnOfUnknownFaces(const VirtualShape& shape, const std::vector<std::string>& faceNames) {
+    std::vector<std::string> known = shapeFaceNames(&shape);
+    if (known.empty())
+        return 0;  // a type that builds no faces is told by the "a" tag itself
+    std::string type = fieldText(shape.type, sizeof(shape.type));
+    // a cylinder, cap or cone builds a face it does not know as its back
+    bool builtAsBack = std::find(known.begin(), known.end(), "wrap") != known.end();
+    int warnedN = 0;
+    for (const std::string& faceName : faceNames) {
+        bool isKnown = std::any_of(known.begin(), known.end(),
+                                   [&](const std::string& name) { return faceName.compare(0, name.size(), name) == 0; });
+        if (isKnown)
+            continue;
+        std::string kind = "shape " + type + " has no face '" + faceName + "'";
+        std::string nearest = nearestName(faceName, known);
+        std::string text = kind + (builtAsBack ? ", built as its back" : "") +
+                           (nearest.empty() ? "" : ", did you mean '" + nearest + "'?");
+        logMessageOfKind(kind, "WARNING: " + text + "\n");
+        warnedN++;
+    }
+    return warnedN;
 }
 
 int warnOfUnreadAttributes(const std::string& tagName, const std::string& tag,

@@ -1,9 +1,12 @@
 // AuthorWarnings: what the model author's tools (the viewer, modelcheck) tell beyond the loader's messages:
-// the attributes a tag holds that its handler never reads, with the nearest name that it does read.
+// the attributes a tag holds that its handler never reads, with the nearest name that it does read, and the
+// faces a shape does not have.
 #pragma once
 
 #include <string>
 #include <vector>
+
+class VirtualShape;
 
 // On in the author's tools (unless --no-warnings), off in the programs, which log only the loader's messages.
 extern bool authorWarningsOn;
@@ -11,6 +14,10 @@ extern bool authorWarningsOn;
 // The name of the list nearest to the word, when it is near enough to be a slip of the keys (at most two
 // letters added, left out or changed, fewer than the word has); "" when none is.
 std::string nearestName(const std::string& word, const std::vector<std::string>& names);
+
+// Logs a warning for each face name of an "a" tag that the shape builds by no name of its own ("frnt"), with
+// the nearest name it does build. Returns how many.
+int warnOfUnknownFaces(const VirtualShape& shape, const std::vector<std::string>& faceNames);
 
 // Logs a warning for each attribute of the tag that is not among the names its handler looked up, once a
 // name. Returns how many it warned of.

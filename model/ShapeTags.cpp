@@ -10,6 +10,7 @@
 #include "app/Diagnostics.h"
 #include "builder/ModelBuilder.h"
 #include "data/TextUtils.h"
+#include "model/AuthorWarnings.h"
 #include "model/GroupTransform.h"
 #include "model/Material.h"
 #include "model/ModelLoader.h"
@@ -154,6 +155,8 @@ int ModelLoader::processTag_a() {
     readTexCoordsRects(&tc, &tc2nm, currentMaterial(), &hasTC, &has2nm);
     VirtualShape shape = pMB->pCurVShape != nullptr ? *pMB->pCurVShape : VirtualShape();
     readShapeProps(&shape, &pMB->numbersMap, currentTag);
+    if (authorWarningsOn)
+        warnOfUnknownFaces(shape, faceNames);
     bool typeBuildsFaces = true;
     for (const std::string& faceName : faceNames)
         if (pMB->buildShapeFace(faceName, &shape, hasTC ? &tc : nullptr, has2nm ? &tc2nm : nullptr) < 0)

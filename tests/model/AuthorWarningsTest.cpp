@@ -1,6 +1,6 @@
-// AuthorWarningsTest: the author's tools' warnings of attributes a tag's handler never reads, at the tag's
-// line (through includes and elements too), with the nearest name read; none for a clean file, none in the
-// programs, and the same mesh with and without them.
+// AuthorWarningsTest: the author's tools' warnings of attributes a tag's handler never reads and of faces a
+// shape does not have, at the tag's line (through includes and elements too), with the nearest name; none
+// for a clean file, none in the programs, and the same mesh with and without them.
 #include "model/AuthorWarnings.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +68,10 @@ TEST_F(AuthorWarnings, attributeNoHandlerReadsIsToldAtItsLineWithTheNearestNameR
         {"in an element's sub-model", "<element=\"w.txt\" name=w/>\n", {{"w.txt", box + "<a=top scal=2/>\n"}},
          {"WARNING: unknown attribute 'scal' in <a>, did you mean 'scale'?\n"
           "   at /dt/models/x/w.txt:3, loaded by element at /dt/models/x/a.txt:1\n"}},
+        {"a face a box does not have", box + "<a=frnt,top/>\n", {},
+         {"WARNING: shape box has no face 'frnt', did you mean 'front'?\n" + at + "3\n"}},
+        {"a face a cylinder builds as its back", "<vs=cylinder whl=1/>\n<a=wrap,bak/>\n", {},
+         {"WARNING: shape cylinder has no face 'bak', built as its back, did you mean 'back'?\n" + at + "2\n"}},
         // the tag's message says what is wrong; the rest of a refused tag may well be unread
         {"a tag refused with a message", box + "<a=front whl=1,1 pzz=3/>\n", {},
          {"ERROR in XMLparser::getFloatArray, whl, <a=front whl=1,1 pzz=3/>\n" + at + "3\n"}},
@@ -84,12 +88,12 @@ TEST_F(AuthorWarnings, attributeNoHandlerReadsIsToldAtItsLineWithTheNearestNameR
 }
 
 TEST_F(AuthorWarnings, programsWarnOfNothingAndTheMeshIsTheSameEitherWay) {
-    const std::string text = box + "<a=front pzz=3 px=0.5/>\n<a=back colour=red/>\n";
+    const std::string text = box + "<a=front pzz=3 px=0.5/>\n<a=back colour=red/>\n<a=lft/>\n";
     load(text);
     std::vector<Vertex> warned;
     for (const Vertex* pVertex : builder.vertices)
         warned.push_back(*pVertex);
-    EXPECT_EQ(log.messages.size(), 2u);
+    EXPECT_EQ(log.messages.size(), 3u);
 
     authorWarningsOn = false;
     log.clear();
