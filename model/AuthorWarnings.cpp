@@ -64,6 +64,37 @@ int warnOfUnknownFaces(const VirtualShape& shape, const std::vector<std::string>
     return warnedN;
 }
 
+int followBlocks(std::vector<OpenBlock>* pOpenBlocks, const std::string& tagName, bool closedTag, int tagStartN) {
+    static const char* const blockNames[] = {"group", "element", "vs", "mt_adjust", "clone", "line"};
+    bool closing = !tagName.empty() && tagName[0] == '/';
+    std::string name = closing ? tagName.substr(1) : tagName;
+    if (std::find(std::begin(blockNames), std::end(blockNames), name) == std::end(blockNames))
+        return 0;
+    if (!closing) {
+        if (!closedTag)
+            pOpenBlocks->push_back({name, tagStartN});
+        return 1;
+    }
+    for (size_t blockN = pOpenBlocks->size(); blockN-- > 0;) {
+        if ((*pOpenBlocks)[blockN].tagName == name) {
+            pOpenBlocks->erase(pOpenBlocks->begin() + static_cast<long>(blockN));
+            break;
+        }
+    }
+    return 1;
+}
+
+int warnOfBlocksLeftOpen(XMLparser* pParser, const std::vector<OpenBlock>& openBlocks) {
+    int tagStartN = pParser->tagStartN;
+    for (const OpenBlock& block : openBlocks) {
+        pParser->tagStartN = block.tagStartN;  // the location line names the tag that opened the block
+        std::string kind = "<" + block.tagName + "> is not closed by the end of its file";
+        logMessageOfKind(kind, "WARNING: " + kind + "\n");
+    }
+    pParser->tagStartN = tagStartN;
+    return static_cast<int>(openBlocks.size());
+}
+
 int warnOfUnreadAttributes(const std::string& tagName, const std::string& tag,
                            const std::vector<std::string>& namesLookedUp) {
     int warnedN = 0;

@@ -1,12 +1,19 @@
 // AuthorWarnings: what the model author's tools (the viewer, modelcheck) tell beyond the loader's messages:
 // the attributes a tag holds that its handler never reads, with the nearest name that it does read, and the
-// faces a shape does not have.
+// faces a shape does not have, and the blocks a file leaves open.
 #pragma once
 
 #include <string>
 #include <vector>
 
 class VirtualShape;
+class XMLparser;
+
+// A block a file opened ("<group>", "<line>" …) and has not closed yet: its tag's name and place in the text.
+struct OpenBlock {
+    std::string tagName;
+    int tagStartN;
+};
 
 // On in the author's tools (unless --no-warnings), off in the programs, which log only the loader's messages.
 extern bool authorWarningsOn;
@@ -18,6 +25,14 @@ std::string nearestName(const std::string& word, const std::vector<std::string>&
 // Logs a warning for each face name of an "a" tag that the shape builds by no name of its own ("frnt"), with
 // the nearest name it does build. Returns how many.
 int warnOfUnknownFaces(const VirtualShape& shape, const std::vector<std::string>& faceNames);
+
+// Follows the blocks of one file through its tags: an open "group", "element", "vs", "mt_adjust", "clone" or
+// "line" tag opens one, its closing tag closes the last of its name. Returns 1 when the tag was one of them.
+int followBlocks(std::vector<OpenBlock>* pOpenBlocks, const std::string& tagName, bool closedTag, int tagStartN);
+
+// Logs a warning for each block the file left open at its end, located at the line of the tag that opened it.
+// Returns how many.
+int warnOfBlocksLeftOpen(XMLparser* pParser, const std::vector<OpenBlock>& openBlocks);
 
 // Logs a warning for each attribute of the tag that is not among the names its handler looked up, once a
 // name. Returns how many it warned of.

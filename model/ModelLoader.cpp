@@ -151,6 +151,7 @@ static int runHandler(ModelLoader* pLoader, TagHandler handler) {
     XMLparser::pNamesLookedUp = pOuterNames;
     if (loggedMessagesN() == messagesBeforeN)
         warnOfUnreadAttributes(pLoader->tagName, pLoader->currentTag, namesLookedUp);
+    followBlocks(&pLoader->openBlocks, pLoader->tagName, pLoader->closedTag, pLoader->tagStartN);
     return result;
 }
 
@@ -197,6 +198,8 @@ int ModelLoader::runTags() {
     }
     if (tagsN == 0 && pData != nullptr)
         logMessage("ERROR in ModelLoader: no tags in file %s\n", fullPath.c_str());
+    if (authorWarningsOn)
+        warnOfBlocksLeftOpen(this, openBlocks);
     return tagsN;
 }
 

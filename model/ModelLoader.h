@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/XMLparser.h"
+#include "model/AuthorWarnings.h"
 #include "model/MarkRun.h"
 
 class DrawJob;
@@ -134,6 +135,9 @@ public:
     bool modelLeftAsItWas = false;
     // Says the current tag changed nothing. Returns the result.
     int changedNothing(int result);
+
+    // For the author's tools: the blocks this file opened and has not closed yet (model/AuthorWarnings.h).
+    std::vector<OpenBlock> openBlocks;
 
     // The "mark" tags read but not yet applied: a run of them is applied in one walk over the vertices
     // (applyPendingMarks), before the next other tag and when the loader ends.

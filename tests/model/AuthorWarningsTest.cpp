@@ -1,5 +1,5 @@
-// AuthorWarningsTest: the author's tools' warnings of attributes a tag's handler never reads and of faces a
-// shape does not have, at the tag's line (through includes and elements too), with the nearest name; none
+// AuthorWarningsTest: the author's tools' warnings of attributes a tag's handler never reads, of faces a
+// shape does not have and of blocks a file leaves open, at the tag's line (through includes and elements too), with the nearest name; none
 // for a clean file, none in the programs, and the same mesh with and without them.
 #include "model/AuthorWarnings.h"
 
@@ -46,7 +46,7 @@ protected:
 };
 
 // A box without a material: its draw jobs are not built, so that no shader is needed.
-const std::string box = "<group>\n<vs=box whl=1/>\n";
+const std::string box = "<model>\n<vs=box whl=1/>\n";
 
 TEST_F(AuthorWarnings, attributeNoHandlerReadsIsToldAtItsLineWithTheNearestNameRead) {
     const std::string at = "   at /dt/models/x/a.txt:";
@@ -57,8 +57,8 @@ TEST_F(AuthorWarnings, attributeNoHandlerReadsIsToldAtItsLineWithTheNearestNameR
          {"WARNING: unknown attribute 'wlh' in <vs>, did you mean 'whl'?\n" + at + "1\n"}},
         {"nothing near it", "<mt_type=phong uColor=#ff0000 colour=red>\n</mt_type>\n", {},
          {"WARNING: unknown attribute 'colour' in <mt_type>\n" + at + "1\n"}},
-        {"on a closing tag", box + "<a=front/>\n</group flip>\n", {},
-         {"WARNING: unknown attribute 'flip' in </group>\n" + at + "4\n"}},
+        {"on a closing tag", box + "<group>\n<a=front/>\n</group flip>\n", {},
+         {"WARNING: unknown attribute 'flip' in </group>\n" + at + "5\n"}},
         {"twice in a tag, then again in another", box + "<a=front pzz=3 pzz=4/>\n<a=back pzz=1/>\n", {},
          {"WARNING: unknown attribute 'pzz' in <a>, did you mean 'pz'?\n" + at + "3\n",
           "1 more messages like: WARNING: unknown attribute 'pzz' in <a>, did you mean 'pz'?\n"}},
@@ -72,10 +72,17 @@ TEST_F(AuthorWarnings, attributeNoHandlerReadsIsToldAtItsLineWithTheNearestNameR
          {"WARNING: shape box has no face 'frnt', did you mean 'front'?\n" + at + "3\n"}},
         {"a face a cylinder builds as its back", "<vs=cylinder whl=1/>\n<a=wrap,bak/>\n", {},
          {"WARNING: shape cylinder has no face 'bak', built as its back, did you mean 'back'?\n" + at + "2\n"}},
+        {"blocks left open, the inner one closed", "<vs=box whl=1>\n<group>\n<group>\n</group>\n", {},
+         {"WARNING: <vs> is not closed by the end of its file\n" + at + "1\n",
+          "WARNING: <group> is not closed by the end of its file\n" + at + "2\n"}},
+        {"a group left open in an included file", "\n<group>\n<include=\"b.txt\"/>\n</group>\n",
+         {{"b.txt", "<group>\n<group>\n</group>\n"}},
+         {"WARNING: <group> is not closed by the end of its file\n"
+          "   at /dt/models/x/b.txt:1, included from /dt/models/x/a.txt:3\n"}},
         // the tag's message says what is wrong; the rest of a refused tag may well be unread
         {"a tag refused with a message", box + "<a=front whl=1,1 pzz=3/>\n", {},
          {"ERROR in XMLparser::getFloatArray, whl, <a=front whl=1,1 pzz=3/>\n" + at + "3\n"}},
-        {"a clean file", box + "<a=front,back pz=0.5 scale=2/>\n</group>\n<clone ax=90/>\n"
+        {"a clean file", box + "<group>\n<a=front,back pz=0.5 scale=2/>\n</group>\n<clone ax=90/>\n"
                                 "<element=\"w.txt\" class=CarWheel name=w pxyz=1,0,0 ay=90 noShadow/>\n",
          {{"w.txt", box + "<a=top/>\n"}}, {}},
     };
