@@ -339,6 +339,19 @@ std::vector<std::string> XMLparser::attributeNamesOf(const std::string& tag) {
     return names;
 }
 
+std::vector<std::pair<size_t, size_t>> XMLparser::quotedValuesOf(const std::string& tag) {
+    std::vector<std::pair<size_t, size_t>> spans;
+    for (size_t at = tag.find('='); at != std::string::npos; at = tag.find('=', at + 1)) {
+        size_t valueAt = tag.find_first_not_of(' ', at + 1);
+        if (valueAt == std::string::npos || (tag[valueAt] != '"' && tag[valueAt] != '\''))
+            continue;
+        size_t closeAt = tag.find(tag[valueAt], valueAt + 1);
+        at = closeAt == std::string::npos ? tag.size() - 1 : closeAt;
+        spans.push_back({valueAt, at + 1});
+    }
+    return spans;
+}
+
 int XMLparser::findAttr(const std::string& name, const std::string& tag) {
     if (pNamesLookedUp != nullptr)
         pNamesLookedUp->push_back(name);

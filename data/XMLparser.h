@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/CommentRemoval.h"
@@ -47,6 +48,9 @@ public:
     // The names of the attributes the tag text holds, in order: its words after the tag's own name, outside
     // quoted values, up to "=" or a blank.
     static std::vector<std::string> attributeNamesOf(const std::string& tag);
+    // The quoted values of the tag text, each as the positions of its opening quote and just past its closing
+    // one (the tag's end for a quote left open): a quote opens a value after "=" and blanks.
+    static std::vector<std::pair<size_t, size_t>> quotedValuesOf(const std::string& tag);
     // Returns the position just after the attribute's name in the tag text, -1 when it does not occur.
     static int findAttr(const std::string& name, const std::string& tag);
     // Returns true when the attribute occurs in the tag text.

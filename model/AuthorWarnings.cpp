@@ -11,6 +11,9 @@
 
 bool authorWarningsOn = false;
 
+// A tag is quoted in a warning up to this many bytes.
+static const size_t maxQuotedBytes = 60;
+
 // Edits that turn one text into the other: letters added, left out or changed (Levenshtein distance).
 static size_t editDistance(const std::string& a, const std::string& b) {
     std::vector<size_t> row(b.size() + 1);
@@ -93,6 +96,44 @@ int warnOfBlocksLeftOpen(XMLparser* pParser, const std::vector<OpenBlock>& openB
     }
     pParser->tagStartN = tagStartN;
     return static_cast<int>(openBlocks.size());
+}
+
+// True when the position lies inside one of the spans.
+static bool inside(size_t n, const std::vector<std::pair<size_t, size_t>>& spans) {
+    return std::any_of(spans.begin(), spans.end(), [n](const auto& span) { return n > span.first && n < span.second; });
+}
+
+int warnOfTagWithoutEnd(const std::string& tag) {
+    std::vector<std::pair<size_t, size_t>> quoted = XMLparser::quotedValuesOf(tag);
+    for (size_t at = tag.find('<', 1); at != std::string::npos; at = tag.find('<', at + 1)) {
+        if (inside(at, quoted))
+            continue;
+        std::string start = tag.substr(0, std::min<size_t>(at, maxQuotedBytes));
+        start = start.substr(0, start.find_last_not_of(" \t\r\n") + 1);
+        logMessageOfKind("tag without >", "WARNING: no > ends the tag " + start + ", it runs into the next tag\n");
+        return 1;
+    }
+    return 0;
+}
+
+int warnOfWordsReadInQuotes(const std::string& tagName, const std::string& tag,
+                            const std::vector<std::string>& namesLookedUp) {
+    std::vector<std::pair<size_t, size_t>> quoted = XMLparser::quotedValuesOf(tag);
+    if (quoted.empty())
+        return 0;
+    int warnedN = 0;
+    std::vector<std::string> warned;
+    for (const std::string& name : namesLookedUp) {
+        int afterName = XMLparser::findAttr(name, tag);
+        if (afterName < 0 || !inside(static_cast<size_t>(afterName) - name.size(), quoted) ||
+            std::find(warned.begin(), warned.end(), name) != warned.end())
+            continue;
+        warned.push_back(name);
+        std::string kind = "the word '" + name + "' in a quoted value of <" + tagName + "> is read as an attribute";
+        logMessageOfKind(kind, "WARNING: " + kind + "\n");
+        warnedN++;
+    }
+    return warnedN;
 }
 
 int warnOfUnreadAttributes(const std::string& tagName, const std::string& tag,

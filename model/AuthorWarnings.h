@@ -1,6 +1,7 @@
 // AuthorWarnings: what the model author's tools (the viewer, modelcheck) tell beyond the loader's messages:
 // the attributes a tag holds that its handler never reads, with the nearest name that it does read, and the
-// faces a shape does not have, and the blocks a file leaves open.
+// faces a shape does not have, the blocks a file leaves open, a tag without its ">" and words read out of a
+// quoted value.
 #pragma once
 
 #include <string>
@@ -33,6 +34,15 @@ int followBlocks(std::vector<OpenBlock>* pOpenBlocks, const std::string& tagName
 // Logs a warning for each block the file left open at its end, located at the line of the tag that opened it.
 // Returns how many.
 int warnOfBlocksLeftOpen(XMLparser* pParser, const std::vector<OpenBlock>& openBlocks);
+
+// Logs a warning when the tag text runs into the next tag: a "<" outside its quoted values, as when the tag's
+// own ">" is missing. 1 warned, 0 not.
+int warnOfTagWithoutEnd(const std::string& tag);
+
+// Logs a warning for each name the handler looked up that the parser found as a word inside a quoted value
+// (name='a all b' reads the flag "all"). Returns how many.
+int warnOfWordsReadInQuotes(const std::string& tagName, const std::string& tag,
+                            const std::vector<std::string>& namesLookedUp);
 
 // Logs a warning for each attribute of the tag that is not among the names its handler looked up, once a
 // name. Returns how many it warned of.

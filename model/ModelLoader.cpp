@@ -137,20 +137,25 @@ static const TagEntry* tagEntryOf(const std::string& tagName) {
     return nullptr;
 }
 
-// Runs the handler on the current tag; for the author's tools, it then warns of the attributes the handler
-// never looked up. A tag that made the handler (or a file it loaded) log a message is not checked: the
-// message says what is wrong, and a refused tag is left partly unread.
+// Runs the handler on the current tag; for the author's tools it warns of a tag that runs into the next one,
+// then of the attributes the handler never looked up and of those it found inside a quoted value, and follows
+// the file's blocks. A tag that made the handler (or a file it loaded) log is not checked for unread
+// attributes: the message says what is wrong, and a refused tag is left partly unread.
 static int runHandler(ModelLoader* pLoader, TagHandler handler) {
     if (!authorWarningsOn)
         return (pLoader->*handler)();
+    int messagesBeforeN = loggedMessagesN();
+    warnOfTagWithoutEnd(pLoader->currentTag);
     std::vector<std::string> namesLookedUp;
     std::vector<std::string>* pOuterNames = XMLparser::pNamesLookedUp;
     XMLparser::pNamesLookedUp = &namesLookedUp;
-    int messagesBeforeN = loggedMessagesN();
     int result = (pLoader->*handler)();
-    XMLparser::pNamesLookedUp = pOuterNames;
+    // The checks look names up too: not for this tag's list, nor for the tag of an including file.
+    XMLparser::pNamesLookedUp = nullptr;
     if (loggedMessagesN() == messagesBeforeN)
         warnOfUnreadAttributes(pLoader->tagName, pLoader->currentTag, namesLookedUp);
+    warnOfWordsReadInQuotes(pLoader->tagName, pLoader->currentTag, namesLookedUp);
+    XMLparser::pNamesLookedUp = pOuterNames;
     followBlocks(&pLoader->openBlocks, pLoader->tagName, pLoader->closedTag, pLoader->tagStartN);
     return result;
 }

@@ -1,5 +1,6 @@
 // AuthorWarningsTest: the author's tools' warnings of attributes a tag's handler never reads, of faces a
-// shape does not have and of blocks a file leaves open, at the tag's line (through includes and elements too), with the nearest name; none
+// shape does not have, of blocks a file leaves open, of a tag without its ">" and of words read out of a
+// quoted value, at the tag's line (through includes and elements too), with the nearest name; none
 // for a clean file, none in the programs, and the same mesh with and without them.
 #include "model/AuthorWarnings.h"
 
@@ -79,6 +80,10 @@ TEST_F(AuthorWarnings, attributeNoHandlerReadsIsToldAtItsLineWithTheNearestNameR
          {{"b.txt", "<group>\n<group>\n</group>\n"}},
          {"WARNING: <group> is not closed by the end of its file\n"
           "   at /dt/models/x/b.txt:1, included from /dt/models/x/a.txt:3\n"}},
+        {"a word of a quoted value read as an attribute", box + "<a=front mark='a all b'/>\n", {},
+         {"WARNING: the word 'all' in a quoted value of <a> is read as an attribute\n" + at + "3\n"}},
+        {"a tag without its >, at the line it starts", box + "<group>\n<a=front whl=1,1,1\n\n<a=back/>\n</group>\n",
+         {}, {"WARNING: no > ends the tag <a=front whl=1,1,1, it runs into the next tag\n" + at + "4\n"}},
         // the tag's message says what is wrong; the rest of a refused tag may well be unread
         {"a tag refused with a message", box + "<a=front whl=1,1 pzz=3/>\n", {},
          {"ERROR in XMLparser::getFloatArray, whl, <a=front whl=1,1 pzz=3/>\n" + at + "3\n"}},
