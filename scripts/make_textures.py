@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the shipped models' texture images: the pack's printed decals, the 1929 car's badge and
-number plates, and the ribbed chrome of the 1935 car's flexible exhaust pipes. Everything is drawn here from circles, rings and strokes (the lettering from a stroke
+number plates, the ribbed chrome of the 1935 car's flexible exhaust pipes, and the images of the model
+language's examples (dt/models/examples/: the tutorial table's wood and decals, a normal map of bumps). Everything is drawn here from circles, rings and strokes (the lettering from a stroke
 font defined below), so the images are the project's own; the PNG files land under dt/ and are kept in
 the repository beside this script. Run it again after changing a drawing: scripts/make_textures.py
 
@@ -256,7 +257,62 @@ def ribbed_chrome():
     canvas.save(os.path.join(ROOT, "dt/models/cars/999_1935_deusenberg_ssj/flexpipe01.png"))
 
 
+def example_table():
+    """dt/models/examples/table01.png, 256 x 256, the atlas of the model language's examples:
+    the wood of the tutorial table's top, grain running along u, (0, 0, 256, 128); a round tea mat, a cream
+    disc with a red rim and the word TEA, transparent around it, (0, 128, 128, 128); a gold star on a
+    transparent ground, (128, 128, 128, 128)."""
+    canvas = Canvas(256, 256)
+    light = (178, 122, 72)
+    dark = (122, 76, 40)
+    for y in range(128):
+        for x in range(256):
+            # rings of a board cut along the trunk: wavy stripes along u, a few knots of darker wood
+            wave = math.sin(x / 23.0) * 3.0 + math.sin(x / 7.0 + y / 11.0) * 0.8
+            grain = 0.5 + 0.5 * math.sin((y + wave) / 3.1)
+            shade = grain ** 3
+            color = tuple(round(lc + (dc - lc) * shade) for lc, dc in zip(light, dark)) + (255,)
+            canvas.pixels[y * canvas.width + x] = list(color)
+    for kx, ky in ((70, 40), (190, 92)):
+        canvas.ellipse(kx, ky, 9, 5, dark + (200,))
+        canvas.ring(kx, ky, 13, 10, dark + (140,))
+    canvas.ellipse(64, 192, 60, 60, CREAM)
+    canvas.ring(64, 192, 60, 50, DEEP_RED)
+    canvas.ring(64, 192, 44, 41, DEEP_RED)
+    canvas.centred_text(64, 178, 28, "TEA", DEEP_RED, weight=0.17, max_width=64)
+    star = []
+    for k in range(10):
+        angle = math.pi / 2 + k * math.pi / 5
+        radius = 56 if k % 2 == 0 else 23
+        star.append((192 + radius * math.cos(angle), 194 - radius * math.sin(angle)))
+    for k in range(5):  # not convex: five pairs of triangles from its centre
+        canvas.polygon([(192, 194), star[2 * k], star[(2 * k + 1) % 10]], GOLD)
+        canvas.polygon([(192, 194), star[(2 * k + 1) % 10], star[(2 * k + 2) % 10]], GOLD)
+    canvas.save(os.path.join(ROOT, "dt/models/examples/table01.png"))
+
+
+def example_bumps():
+    """dt/models/examples/bumps01.png, 64 x 64: a normal map of four round bumps, each a quarter of the image:
+    red holds the normal's x, green its y, blue its z (0..255 for -1..1), flat ground (128, 128, 255)."""
+    canvas = Canvas(64, 64)
+    for y in range(64):
+        for x in range(64):
+            # the bump's height is a dome of radius 12 in the middle of each 32 x 32 cell
+            dx = (x % 32) + 0.5 - 16
+            dy = (y % 32) + 0.5 - 16
+            r2 = dx * dx + dy * dy
+            nx, ny, nz = 0.0, 0.0, 1.0
+            if r2 < 144:
+                h = math.sqrt(144 - r2)
+                nx, ny, nz = dx / 12, -dy / 12, h / 12
+            length = math.sqrt(nx * nx + ny * ny + nz * nz)
+            canvas.pixels[y * 64 + x] = [round((c / length * 0.5 + 0.5) * 255) for c in (nx, ny, nz)] + [255]
+    canvas.save(os.path.join(ROOT, "dt/models/examples/bumps01.png"))
+
+
 if __name__ == "__main__":
     pack_decals()
     car_plates()
     ribbed_chrome()
+    example_table()
+    example_bumps()
