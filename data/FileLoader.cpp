@@ -109,6 +109,18 @@ std::string dataPathOfDiskPath(const std::string& diskPath) {
     return upToSystemRoot + file;
 }
 
+std::string dataPathOfGivenPath(const std::string& givenPath) {
+    if (givenPath.empty() || givenPath[0] != '/')
+        return dataPathOfDiskPath(givenPath);
+    struct stat info;
+    bool inDataFolder = stat(getFullPath(givenPath).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    // "/dt/..." naming nothing anywhere is a data path that is missing: its load says so.
+    std::string diskFolder = givenPath.substr(0, givenPath.rfind('/') + 1);
+    if (inDataFolder || pathExists(diskFolder) == 0)
+        return givenPath;
+    return dataPathOfDiskPath(givenPath);
+}
+
 std::string getFolderPath(const std::string& filePath) {
     std::string path = startsWithAppRoot(filePath) ? filePath.substr(appRootPath.size()) : filePath;
     if (path.find('.') == std::string::npos)
@@ -167,7 +179,9 @@ int FileLoader::loadFile(const std::string& filePath, const std::string& openMod
     if (fileSize < 0) {
         if (pFile != nullptr)
             std::fclose(pFile);
-        logMessage("ERROR loading %s\n", fullPath.c_str());
+        // a file named by a path that climbs out of the data folder is shown where it is
+        std::string shown = fullPath.find("/../") != std::string::npos ? shownDiskPath(fullPath) : fullPath;
+        logMessage("ERROR loading %s\n", shown.c_str());
         return -1;
     }
     pData = new char[fileSize + 1];

@@ -26,6 +26,11 @@ std::string getFullPath(const std::string& filePath);
 // named all the same. Empty (logged) when its folder or appRootPath cannot be resolved.
 std::string dataPathOfDiskPath(const std::string& diskPath);
 
+// The data path to load for a model file as an author names it on a command line: a path that names a file
+// under the data folder ("/dt/models/..."), or whose folder is not on disk, stays as it is; any other one is
+// a path on disk, relative ones from the working folder (dataPathOfDiskPath).
+std::string dataPathOfGivenPath(const std::string& givenPath);
+
 // The file a full path names as a reader would look for it: resolved (links, "." and ".."), through its
 // folder when the file itself is missing; the path as it stands when even the folder cannot be resolved.
 std::string shownDiskPath(const std::string& fullPath);

@@ -5,15 +5,19 @@
 // end; control characters of the files quoted come escaped (\x1b), so a file cannot drive the terminal.
 // Each message is followed by the line of the tag that caused it and the chain of files that led there:
 //    at /dt/models/x/body.txt:42, included from /dt/models/x/root01.txt:7
-//   modelcheck [--root FOLDER] [--no-warnings] [--gltf OUT.glb] [--obj OUT.obj] DATA_PATH...
-// Data paths resolve against this tool's folder, as they do for the programs beside it; with --root they
-// resolve against FOLDER (the source tree, say, or a test's own folder). Either must hold dt/shaders/.
+//   modelcheck [--root FOLDER] [--no-warnings] [--gltf OUT.glb] [--obj OUT.obj] MODEL...
+// A MODEL is a data path or a file on disk (a relative path from the working folder), as kestrova_view
+// takes it. Data paths resolve against this tool's folder, as they do for the programs beside it; with
+// --root they resolve against FOLDER (the source tree, say, or a test's own folder). Either must hold
+// dt/shaders/, which a file on disk is drawn with too.
 // Beyond the messages it warns of what the author wrote and the loader ignores (an attribute its tag never
-// reads, with the nearest one it does: "WARNING: unknown attribute 'pzz' in <a>, did you mean 'pz'?");
-// --no-warnings leaves them out. --gltf and --obj (with exactly one data path) also write the model as built: a binary glTF file, and an
+// reads, with the nearest one it does: "WARNING: unknown attribute 'pzz' in <a>, did you mean 'pz'?"; a face
+// a shape does not have; a block left open; a tag without its ">"); --no-warnings leaves them out.
+// --gltf and --obj (with exactly one model) also write the model as built: a binary glTF file, and an
 // OBJ file with its MTL file and colour images beside it; each adds a line saying what was written.
-// Exit code: 0 nothing was logged, 1 something was (a message or a warning, printed above the reports), 2 bad usage, 3 no GL context,
-// 4 an export could not be written.
+// Exit code: 0 nothing was logged, 1 something was (a message or a warning, printed above the reports), 2 bad
+// usage, 3 no GL context, 4 an export could not be written, 5 a model file could not be read (no report for
+// it). --help prints the usage and exits 0.
 //
 // The report of one file; subjects and draw jobs are numbered from the model's first, and a job shared by
 // several subjects (a sub-model loaded twice is copied) is listed once, with the first of them:
@@ -62,15 +66,17 @@ static const int exitMessagesLogged = 1;
 static const int exitBadUsage = 2;
 static const int exitNoGLContext = 3;
 static const int exitExportFailed = 4;
+static const int exitFileUnread = 5;
 
 static const char* const usageText =
-    "usage: modelcheck [--root FOLDER] [--no-warnings] [--gltf OUT.glb] [--obj OUT.obj] DATA_PATH...  "
+    "usage: modelcheck [--root FOLDER] [--no-warnings] [--gltf OUT.glb] [--obj OUT.obj] MODEL...  "
     "(e.g. /dt/models/cars/x/root01.txt)\n";
 
 // What the command line asks for.
 struct Options {
     std::string rootFolder;  // the data root, without trailing "/"
-    std::vector<std::string> dataPaths;
+    std::vector<std::string> dataPaths;  // as given: data paths or files on disk
+    bool help = false;
     std::string gltfPath;  // "" = no glTF export
     std::string objPath;   // "" = no OBJ export
     bool warnings = true;  // the author's warnings besides the loader's messages
@@ -120,12 +126,13 @@ static int readOptions(Options* pOptions, int argc, char** argv) {
                 fault = "--gltf and --obj need an output file";
             else
                 *pPath = argv[++i];
+        } else if (arg == "--help") {
+            pOptions->help = true;
+            return 1;
         } else if (arg == "--no-warnings") {
             pOptions->warnings = false;
         } else if (arg.compare(0, 1, "-") == 0) {
             fault = "unknown option";
-        } else if (arg.compare(0, 1, "/") != 0) {
-            fault = "a data path begins with /";
         } else {
             pOptions->dataPaths.push_back(arg);
         }
@@ -290,6 +297,10 @@ int main(int argc, char** argv) {
     Options options;
     if (readOptions(&options, argc, argv) < 0)
         return exitBadUsage;
+    if (options.help) {
+        std::fputs(usageText, stdout);
+        return exitNothingLogged;
+    }
     // A hidden window gives the GL context that shaders, textures and buffers need.
     if (openHiddenWindow("modelcheck") < 0) {
         std::fprintf(stderr, "modelcheck: no display for a GL context (try scripts/with_display.sh)\n");
@@ -302,10 +313,20 @@ int main(int argc, char** argv) {
     setLogSink(printMessage);
     authorWarningsOn = options.warnings;
     int exported = 1;
-    for (const std::string& dataPath : options.dataPaths) {
+    int unreadN = 0;
+    for (const std::string& givenPath : options.dataPaths) {
         builderListsTally = BuilderListsTally();
-        int rootN = ModelLoader::loadModel(&sceneSubjects, nullptr, nullptr, dataPath, "", nullptr, nullptr);
-        printReport(dataPath.c_str(), rootN);
+        size_t unreadBeforeN = unreadModelFiles.size();
+        std::string dataPath = dataPathOfGivenPath(givenPath);
+        int rootN = dataPath.empty() ? -1
+                                     : ModelLoader::loadModel(&sceneSubjects, nullptr, nullptr, dataPath, "", nullptr,
+                                                              nullptr);
+        // A file that could not be read built nothing to report: its message says why.
+        if (dataPath.empty() || unreadModelFiles.size() > unreadBeforeN) {
+            unreadN++;
+            continue;
+        }
+        printReport(givenPath.c_str(), rootN);
         exported = std::min(exported, exportModel(options, rootN));
     }
     setLogSink(nullptr);
@@ -313,5 +334,7 @@ int main(int argc, char** argv) {
     glfwTerminate();
     if (exported < 0)
         return exitExportFailed;
+    if (unreadN > 0)
+        return exitFileUnread;
     return messagesN > 0 ? exitMessagesLogged : exitNothingLogged;
 }

@@ -43,6 +43,10 @@ static int runCommand(Display* pDisplay, int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
     if (argc < 3) {
         std::fprintf(stderr, "%s", usage);
         return 2;

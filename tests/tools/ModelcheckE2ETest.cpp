@@ -25,7 +25,7 @@ namespace {
 // Generous: a sanitizer build on a loaded machine starts slowly.
 const int runMillis = 60000;
 const char* const usageLine =
-    "usage: modelcheck [--root FOLDER] [--no-warnings] [--gltf OUT.glb] [--obj OUT.obj] DATA_PATH...  "
+    "usage: modelcheck [--root FOLDER] [--no-warnings] [--gltf OUT.glb] [--obj OUT.obj] MODEL...  "
     "(e.g. /dt/models/cars/x/root01.txt)\n";
 // Run before modelcheck so that it cannot open a window: the display variables unset.
 const std::vector<std::string> withoutDisplay = {"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY"};
@@ -96,6 +96,15 @@ TEST_F(Modelcheck, everyShippedModelLoadsWithoutAMessage) {
     }
 }
 
+TEST_F(Modelcheck, fileOnDiskIsCheckedWithTheToolsOwnShaders) {
+    TempAppRoot elsewhere;  // a folder with no dt/ of its own
+    std::string diskPath =
+        elsewhere.writeFile("/box.txt", "<mt_type=phong uColor=#00ff00/>\n<vs=box whl=1/>\n<a=top/>\n");
+    ToolRun run = runModelcheck({diskPath}, root.rootPath);
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;  // nothing logged: the shaders were found
+    EXPECT_EQ(run.out.rfind(diskPath + ": 1 subjects, 1 draw jobs", 0), 0u) << run.out;
+}
+
 TEST_F(Modelcheck, warningsCountAsMessagesUnlessLeftOut) {
     const std::string dataPath = "/dt/models/x/typo.txt";
     root.writeFile(dataPath, "<mt_type=phong uColor=#ff0000/>\n<vs=box whl=1/>\n<a=front pzz=3/>\n");
@@ -122,7 +131,6 @@ TEST_F(Modelcheck, badUsageExitsWithCodeTwo) {
         {{}, "no data path"},
         {{"--root"}, "--root needs a folder"},
         {{"--verbose", "/dt/models/x/a.txt"}, "unknown option"},
-        {{"dt/models/x/a.txt"}, "a data path begins with /"},
         {{"--root", noShaders, "/dt/models/x/a.txt"}, "the data root holds no dt/shaders folder"},
         {{"--root", root.rootPath + "/missing", "/dt/models/x/a.txt"}, "the data root holds no dt/shaders folder"},
         {{"--gltf", "a.glb", "/dt/models/x/a.txt", "/dt/models/x/b.txt"}, "--gltf and --obj export exactly one data path"},
@@ -165,7 +173,7 @@ bool prefixThatBarsReading(std::vector<std::string>* pPrefix, std::string* pWhyN
     return true;
 }
 
-TEST_F(Modelcheck, fileItCannotReadExitsWithCodeOneAfterItsMessage) {
+TEST_F(Modelcheck, fileItCannotReadExitsWithCodeFiveAfterItsMessageAndNoReport) {
     struct Case {
         const char* name;
         const char* dataPath;
@@ -173,21 +181,23 @@ TEST_F(Modelcheck, fileItCannotReadExitsWithCodeOneAfterItsMessage) {
         PrepareFile prepare;     // or null
         bool modeBarsReading;    // the file is of mode 000
         std::string message;     // with its location line, where it has one
+        int exitCode;            // 1 for a file with a message, 5 for one that cannot be read (no report)
     };
     // No file is being read yet when the one asked for cannot be: there is no place to name.
     const std::string missingMessage = "ERROR loading " + root.rootPath + "/dt/models/x/missing.txt\n";
     const Case cases[] = {
         {"unknown tag", "/dt/models/x/broken.txt", "<model>\n<wheel r=1/>\n</model>\n", nullptr, false,
          "ERROR in ModelLoader::processTag, unhandled tag <wheel r=1/>, file " + root.rootPath +
-             "/dt/models/x/broken.txt\n   at /dt/models/x/broken.txt:2\n"},
-        {"missing file", "/dt/models/x/missing.txt", nullptr, nullptr, false, missingMessage},
+             "/dt/models/x/broken.txt\n   at /dt/models/x/broken.txt:2\n",
+         1},
+        {"missing file", "/dt/models/x/missing.txt", nullptr, nullptr, false, missingMessage, 5},
         {"folder given as the file", "/dt/models/x/missing.txt", nullptr,
-         [](const std::string& path) { std::filesystem::create_directories(path); }, false, missingMessage},
+         [](const std::string& path) { std::filesystem::create_directories(path); }, false, missingMessage, 5},
         {"link that leads to itself", "/dt/models/x/missing.txt", nullptr,
-         [](const std::string& path) { std::filesystem::create_symlink(path, path); }, false, missingMessage},
+         [](const std::string& path) { std::filesystem::create_symlink(path, path); }, false, missingMessage, 5},
         {"file nobody may read", "/dt/models/x/missing.txt", "<mt_type=phong uColor=#ff0000/>\n",
          [](const std::string& path) { std::filesystem::permissions(path, std::filesystem::perms::none); }, true,
-         missingMessage},
+         missingMessage, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,10 +214,14 @@ TEST_F(Modelcheck, fileItCannotReadExitsWithCodeOneAfterItsMessage) {
             continue;
         }
         ToolRun run = runModelcheck({"--root", root.rootPath, c.dataPath}, root.rootPath, prefix);
-        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_EQ(run.out.substr(0, c.message.size()), c.message);
-        EXPECT_EQ(run.out.substr(c.message.size()).rfind(std::string(c.dataPath) + ": 1 subjects, 0 draw jobs", 0), 0u)
-            << run.out;
+        // a file that could not be read built nothing worth a report
+        std::string report = run.out.substr(c.message.size());
+        if (c.exitCode == 5)
+            EXPECT_EQ(report, "");
+        else
+            EXPECT_EQ(report.rfind(std::string(c.dataPath) + ": 1 subjects, 0 draw jobs", 0), 0u) << run.out;
         EXPECT_EQ(run.err, "");
     }
 }

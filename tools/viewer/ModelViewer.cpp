@@ -52,7 +52,7 @@ static const float minZoom = 0.05f;
 static const float maxZoom = 20;
 static const int minSnapshotSide = 16;
 static const int maxSnapshotSide = 4096;
-static const char* const usageText =
+const char* const viewerUsageText =
     "usage: kestrova_view FILE [--class NAME] [--no-warnings] [--snapshot OUT.png [--yaw D] [--pitch D] "
     "[--size WxH]]";
 
@@ -142,24 +142,28 @@ int parseViewerOptions(const std::vector<std::string>& args, ViewerOptions* pOpt
     for (size_t argN = 0; argN < args.size(); argN++) {
         const std::string& arg = args[argN];
         bool isOption = arg.size() > 1 && arg[0] == '-' && arg[1] == '-';
+        if (arg == "--help") {
+            pOptions->help = true;
+            return 1;
+        }
         if (arg == "--no-warnings") {
             options.warnings = false;
             continue;
         }
         if (!isOption) {
             if (!options.modelPath.empty()) {
-                *pError = "one model file only, not both " + options.modelPath + " and " + arg + "\n" + usageText;
+                *pError = "one model file only, not both " + options.modelPath + " and " + arg + "\n" + viewerUsageText;
                 return -1;
             }
             options.modelPath = arg;
             continue;
         }
         if (std::find(std::begin(valueOptions), std::end(valueOptions), arg) == std::end(valueOptions)) {
-            *pError = "unknown option " + arg + "\n" + usageText;
+            *pError = "unknown option " + arg + "\n" + viewerUsageText;
             return -1;
         }
         if (argN + 1 >= args.size()) {
-            *pError = arg + " needs a value\n" + usageText;
+            *pError = arg + " needs a value\n" + viewerUsageText;
             return -1;
         }
         argN++;
@@ -167,7 +171,7 @@ int parseViewerOptions(const std::vector<std::string>& args, ViewerOptions* pOpt
             return -1;
     }
     if (options.modelPath.empty()) {
-        *pError = std::string("no model file given\n") + usageText;
+        *pError = std::string("no model file given\n") + viewerUsageText;
         return -1;
     }
     *pOptions = options;
@@ -185,17 +189,9 @@ static std::string messagesText(int messagesN) {
 
 // ---- loading ----------------------------------------------------------------------------------------------
 
-std::string viewedDataPath(const std::string& givenPath) {
-    struct stat info;
-    if (!givenPath.empty() && givenPath[0] == '/' && stat(getFullPath(givenPath).c_str(), &info) == 0 &&
-        S_ISREG(info.st_mode))
-        return givenPath;
-    return dataPathOfDiskPath(givenPath);
-}
-
 int setUpViewer(ModelViewer* pViewer, const ViewerOptions& options) {
     pViewer->options = options;
-    pViewer->dataPath = viewedDataPath(options.modelPath);
+    pViewer->dataPath = dataPathOfGivenPath(options.modelPath);
     pViewer->yaw = options.yaw;
     pViewer->pitch = clampViewerPitch(options.pitch);
     return 1;
@@ -333,9 +329,10 @@ int loadViewedModel(ModelViewer* pViewer, ProgressBar* pProgressBar) {
     watchFilesRead(pViewer);
     pViewer->verticesN = countModelVertices(pViewer);
     pViewer->box = measureModel(pViewer);
-    logMessage("kestrova_view: %s: %d vertices, %s, %d files watched\n", pViewer->options.modelPath.c_str(),
-               pViewer->verticesN, messagesText(pViewer->messagesN).c_str(),
-               static_cast<int>(pViewer->watchedFiles.size()));
+    int watchedN = static_cast<int>(pViewer->watchedFiles.size());
+    logMessage("kestrova_view: %s: %d vertices, %s, %d %s watched\n", pViewer->options.modelPath.c_str(),
+               pViewer->verticesN, messagesText(pViewer->messagesN).c_str(), watchedN,
+               watchedN == 1 ? "file" : "files");
     bool built = pViewer->verticesN > 0;
     if (!pViewer->framed && (built || pViewer->loadsN == 1))
         frameViewedModel(pViewer);
@@ -620,9 +617,16 @@ int runViewerSnapshot(ModelViewer* pViewer, const ViewerOptions& options) {
     int height = 0;
     glfwGetFramebufferSize(mainWindow, &width, &height);
     TheProject::drawScene();
-    int written = writeSnapshot(options.snapshotPath, width, height);
+    // a snapshot of nothing, where the model was to be, is no snapshot of it
+    bool modelRead = !pViewer->dataPath.empty() && unreadModelFiles.empty();
+    int written = modelRead ? writeSnapshot(options.snapshotPath, width, height) : -1;
     TheProject::cleanUp();
     closeProgramWindow();
+    if (!modelRead) {
+        std::fprintf(stderr, "kestrova_view: can't read the model %s, no snapshot written\n",
+                     options.modelPath.c_str());
+        return 1;
+    }
     if (written < 0) {
         std::fprintf(stderr, "kestrova_view: can't write the snapshot %s\n", options.snapshotPath.c_str());
         return 1;

@@ -27,7 +27,11 @@ struct ViewerOptions {
     int width = 640;           // snapshot size in pixels
     int height = 480;
     bool warnings = true;      // the author's warnings (model/AuthorWarnings.h) besides the loader's messages
+    bool help = false;         // --help: print the usage, nothing else
 };
+
+// The viewer's command line, as its usage line and --help tell it.
+extern const char* const viewerUsageText;
 
 // One file the last load read, and how it stood when last looked at.
 struct WatchedFile {
@@ -79,9 +83,6 @@ int parseSnapshotSize(const std::string& text, int* pWidth, int* pHeight);
 // The pitch held between -maxViewerPitch and maxViewerPitch.
 float clampViewerPitch(float pitch);
 
-// The data path to load for a path from the command line: a path that names a file under the data folder
-// ("/dt/models/...") stays as it is; any other one is a path on disk (dataPathOfDiskPath).
-std::string viewedDataPath(const std::string& givenPath);
 
 // Takes the options: the path to load (appRootPath must be set) and the starting camera angles. Returns 1.
 int setUpViewer(ModelViewer* pViewer, const ViewerOptions& options);
@@ -136,5 +137,5 @@ int writeSnapshot(const std::string& pngPath, int width, int height);
 int runViewerWindow(ModelViewer* pViewer, const ViewerOptions& options);
 
 // The program with --snapshot: a hidden window of the asked size, one frame, the PNG. The exit code:
-// 0 written, 1 no display or the file not written (said on stderr).
+// 0 written, 1 no display, the model file not read or the PNG not written (said on stderr).
 int runViewerSnapshot(ModelViewer* pViewer, const ViewerOptions& options);

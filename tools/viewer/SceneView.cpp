@@ -31,6 +31,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kestrova_view: %s\n", error.c_str());
         return 2;
     }
+    if (options.help) {
+        std::printf("%s\n", viewerUsageText);
+        return 0;
+    }
     authorWarningsOn = options.warnings;
     if (!options.snapshotPath.empty())
         return runViewerSnapshot(&theViewer, options);

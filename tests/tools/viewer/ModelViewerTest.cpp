@@ -143,11 +143,11 @@ TEST(ModelViewerTitle, namesTheFileAndCountsTheMessages) {
 TEST(ModelViewerPaths, dataPathsStayAndDiskPathsAreNamedFromTheAppFolder) {
     TempAppRoot root;
     root.writeFile("/dt/models/a.txt", "<x/>");
-    EXPECT_EQ(viewedDataPath("/dt/models/a.txt"), "/dt/models/a.txt");
-    EXPECT_EQ(viewedDataPath(root.rootPath + "/dt/models/a.txt"), root.rootPath + "/dt/models/a.txt");
+    EXPECT_EQ(dataPathOfGivenPath("/dt/models/a.txt"), "/dt/models/a.txt");
+    EXPECT_EQ(dataPathOfGivenPath(root.rootPath + "/dt/models/a.txt"), root.rootPath + "/dt/models/a.txt");
     std::string diskPath = std::filesystem::temp_directory_path().string() + "/kestrova-viewer-disk.txt";
     std::ofstream(diskPath) << "<y/>";
-    std::string dataPath = viewedDataPath(diskPath);
+    std::string dataPath = dataPathOfGivenPath(diskPath);
     EXPECT_EQ(dataPath.compare(0, 3, "/.."), 0) << dataPath;
     EXPECT_TRUE(std::filesystem::equivalent(root.rootPath + dataPath, diskPath));
     std::filesystem::remove(diskPath);

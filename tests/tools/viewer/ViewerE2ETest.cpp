@@ -93,6 +93,15 @@ TEST_F(ViewerRun, badOptionsExitWithCode2AndSayWhy) {
     }
 }
 
+TEST_F(ViewerRun, snapshotOfAModelThatCannotBeReadExitsWithCode1AndWritesNothing) {
+    std::string pngPath = folder + "/gone.png";
+    ToolRun run = runViewer({"/dt/models/x/gone.txt", "--snapshot", pngPath});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.out.find("0 vertices, 1 message, 1 file watched"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err, "kestrova_view: can't read the model /dt/models/x/gone.txt, no snapshot written\n");
+    EXPECT_FALSE(std::filesystem::exists(pngPath));
+}
+
 TEST_F(ViewerRun, snapshotWithoutADisplayExitsWithCode1AndSaysSo) {
     std::string pngPath = folder + "/none.png";
     ToolRun run = runViewer({"/dt/models/misc/999_brennick01red/root01.txt", "--snapshot", pngPath},
