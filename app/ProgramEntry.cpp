@@ -3,8 +3,13 @@
 
 #include <unistd.h>  // readlink, for the executable's own path
 
+#include <cerrno>  // program_invocation_short_name
+#include <cstdio>
+#include <cstdlib>
+
 #include "app/Diagnostics.h"
 #include "app/GLplatform.h"
+#include "app/Random.h"
 #include "app/StartupTimings.h"
 #include "app/TheProject.h"
 #include "data/FileLoader.h"
@@ -113,8 +118,22 @@ int closeProgramWindow() {
     return 1;
 }
 
+// KESTROVA_SEED=N makes the random choices of the scene (the cars, their paints) the same run after run.
+static void seedFromEnvironment() {
+    const char* pSeedText = std::getenv("KESTROVA_SEED");
+    unsigned int seed = 0;
+    if (pSeedText == nullptr)
+        return;
+    if (readRandomSeed(pSeedText, &seed) < 0)
+        std::fprintf(stderr, "%s: KESTROVA_SEED=%s is no seed (a number from 0 to 4294967295), not used\n",
+                     program_invocation_short_name, escapeControls(pSeedText).c_str());
+    else
+        setRandomSeed(seed);
+}
+
 int runProgram() {
     keepProgramMessages();
+    seedFromEnvironment();
     if (openProgramWindow(windowCaption) < 0)
         return 1;
     TheProject::run();

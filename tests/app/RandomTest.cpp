@@ -1,10 +1,12 @@
 // RandomTest: the shared random source reseeds from the clock at its first draw and every thousandth after,
-// and between reseeds gives the runtime generator's own sequence.
+// and between reseeds gives the runtime generator's own sequence; a seed set keeps the clock out.
 #include "app/Random.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "tests/support/FixedRandom.h"
 
@@ -26,6 +28,40 @@ TEST(Random, drawsReseedFromTheClockAtTheFirstAndEveryThousandthDraw) {
         // a clock seed gives another first draw than the seed 1 (but for one chance in two billion)
         EXPECT_EQ(draw != FixedRandom::drawsOfSeed(1, 1)[0], c.reseeds);
     }
+}
+
+TEST(Random, aSeedGivesTheSameDrawsEveryTimePastTheReseedsUntilForgotten) {
+    FixedRandom counterGivenBack;
+    std::vector<int> first;
+    std::vector<int> second;
+    setRandomSeed(42);
+    for (int drawN = 0; drawN < 2100; drawN++)
+        first.push_back(getRandom());
+    setRandomSeed(42);
+    for (int drawN = 0; drawN < 2100; drawN++)
+        second.push_back(getRandom());
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(std::vector<int>(first.begin(), first.begin() + 3), FixedRandom::drawsOfSeed(42, 3));
+    forgetRandomSeed();
+    randomCounter = 0;
+    std::srand(42);
+    EXPECT_NE(getRandom(), first[0]) << "the clock reseeds again (but for one chance in two billion)";
+}
+
+TEST(Random, seedsAreReadAsDecimalNumbersThatFitIn32Bits) {
+    const std::pair<const char*, int> cases[] = {{"0", 1},   {"4294967295", 1}, {"4294967296", -1}, {"-1", -1},
+                                                 {"", -1},   {" 7", -1},        {"7 ", -1},         {"0x10", -1},
+                                                 {"12", 1},  {"99999999999999999999999", -1}};
+    for (const auto& [text, result] : cases) {
+        unsigned int seed = 99;
+        EXPECT_EQ(readRandomSeed(text, &seed), result) << text;
+        if (result < 0)
+            EXPECT_EQ(seed, 99u) << text;
+    }
+    unsigned int seed = 0;
+    readRandomSeed("4294967295", &seed);
+    EXPECT_EQ(seed, 4294967295u);
+    EXPECT_EQ(readRandomSeed(nullptr, &seed), -1);
 }
 
 }  // namespace

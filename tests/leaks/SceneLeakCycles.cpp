@@ -3,11 +3,15 @@
 // sanitizer build sees every allocation a set-up makes (the real driver's threads upset it).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/ProgramEntry.h"
+#include "app/Random.h"
 #include "app/SceneSubj.h"
 #include "app/TheProject.h"
+#include "model/Material.h"
 #include "render/DrawJob.h"
 #include "tests/nullgl/HeadlessProgram.h"
 #include "tests/nullgl/NullGL.h"
@@ -36,4 +40,41 @@ TEST(SceneLeakCycles, everyCleanUpReleasesWhatItsSetUpMade) {
         ASSERT_GT(drawJobsN, 1u) << "cycle " << cycleN << ": the scene made no draw jobs";
         ASSERT_EQ(leftAfterCleanUp(), "") << "cycle " << cycleN;
     }
+}
+
+// What the scene set-up chose at random: each subject's file, and the colours its variant script set.
+static std::string sceneChoices() {
+    std::string choices;
+    for (const SceneSubj* pSubj : sceneSubjects) {
+        choices += std::string(pSubj->source) + ":";
+        if (pSubj->customColors != nullptr)
+            for (const NamedColor* pColor : *pSubj->customColors)
+                choices += " " + std::string(pColor->colorName) + "=" + std::to_string(pColor->rgbaPacked);
+        choices += "\n";
+    }
+    return choices;
+}
+
+// KESTROVA_SEED makes the programs set the seed before the scene: the same seed gives the same scene, and
+// the seed is what decides it.
+TEST(SceneLeakCycles, sameSeedGivesTheSameChoicesTwice) {
+    TempAppRoot root;
+    std::string shipped = executableFolder() + "/dt";
+    root.linkFolder("/dt/models", shipped + "/models");
+    root.linkFolder("/dt/shaders", shipped + "/shaders");
+    // the seed twice, then others: one of these picks other paints (the choices are few, so one may not)
+    const unsigned int seeds[] = {20270104, 20270104, 1, 2, 3, 4, 5};
+    std::vector<std::string> runs;
+    for (unsigned int seed : seeds) {
+        ASSERT_EQ(startHeadlessProgram(), 1);
+        setRandomSeed(seed);
+        TheProject::init();
+        runs.push_back(sceneChoices());
+        TheProject::cleanUp();
+    }
+    forgetRandomSeed();
+    EXPECT_NE(runs[0].find("Color="), std::string::npos) << runs[0];
+    EXPECT_EQ(runs[0], runs[1]);
+    EXPECT_NE(std::count(runs.begin(), runs.end(), runs[0]), static_cast<long>(runs.size()))
+        << "no seed chose otherwise";
 }

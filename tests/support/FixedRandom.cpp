@@ -9,6 +9,7 @@ FixedRandom::FixedRandom() : savedCounter(randomCounter) {}
 
 FixedRandom::~FixedRandom() {
     randomCounter = savedCounter;
+    forgetRandomSeed();
 }
 
 std::vector<int> FixedRandom::drawsOfSeed(unsigned int seed, size_t n) {

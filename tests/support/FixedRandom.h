@@ -11,7 +11,8 @@ class FixedRandom {
 public:
     // Notes the draw counter.
     FixedRandom();
-    // Gives the counter back, so that draws after the test reseed from the clock as they would have.
+    // Gives the counter back and forgets any seed set, so that draws after the test reseed from the clock as
+    // they would have.
     ~FixedRandom();
     FixedRandom(const FixedRandom&) = delete;
     FixedRandom& operator=(const FixedRandom&) = delete;

@@ -19,6 +19,7 @@
 #include "app/Diagnostics.h"
 #include "app/GLplatform.h"
 #include "app/ProgramEntry.h"
+#include "app/Random.h"
 #include "app/SceneSubj.h"
 #include "app/TheProject.h"
 #include "data/FileLoader.h"
@@ -53,8 +54,8 @@ static const float maxZoom = 20;
 static const int minSnapshotSide = 16;
 static const int maxSnapshotSide = 4096;
 const char* const viewerUsageText =
-    "usage: kestrova_view FILE [--class NAME] [--no-warnings] [--snapshot OUT.png [--yaw D] [--pitch D] "
-    "[--size WxH]]";
+    "usage: kestrova_view FILE [--class NAME] [--seed N] [--no-warnings] [--snapshot OUT.png [--yaw D] "
+    "[--pitch D] [--size WxH]]";
 
 ModelViewer theViewer;
 
@@ -116,6 +117,12 @@ static int readOptionValue(const std::string& option, const std::string& value, 
                            std::string* pError) {
     if (option == "--class") {
         pOptions->className = value;
+    } else if (option == "--seed") {
+        if (readRandomSeed(value.c_str(), &pOptions->seed) < 0) {
+            *pError = "--seed wants a number from 0 to 4294967295, not \"" + value + "\"";
+            return -1;
+        }
+        pOptions->seedGiven = true;
     } else if (option == "--snapshot") {
         pOptions->snapshotPath = value;
     } else if (option == "--size") {
@@ -137,7 +144,7 @@ static int readOptionValue(const std::string& option, const std::string& value, 
 }
 
 int parseViewerOptions(const std::vector<std::string>& args, ViewerOptions* pOptions, std::string* pError) {
-    static const char* const valueOptions[] = {"--class", "--snapshot", "--size", "--yaw", "--pitch"};
+    static const char* const valueOptions[] = {"--class", "--seed", "--snapshot", "--size", "--yaw", "--pitch"};
     ViewerOptions options;
     for (size_t argN = 0; argN < args.size(); argN++) {
         const std::string& arg = args[argN];
@@ -192,6 +199,7 @@ static std::string messagesText(int messagesN) {
 int setUpViewer(ModelViewer* pViewer, const ViewerOptions& options) {
     pViewer->options = options;
     pViewer->dataPath = dataPathOfGivenPath(options.modelPath);
+    pViewer->seed = options.seedGiven ? options.seed : clockRandomSeed();
     pViewer->yaw = options.yaw;
     pViewer->pitch = clampViewerPitch(options.pitch);
     return 1;
@@ -325,6 +333,7 @@ int loadViewedModel(ModelViewer* pViewer, ProgressBar* pProgressBar) {
     }
     pViewer->loadsN++;
     filesReadList.clear();
+    setRandomSeed(pViewer->seed);
     pViewer->rootN = loadCountingMessages(pViewer, pProgressBar);
     watchFilesRead(pViewer);
     pViewer->verticesN = countModelVertices(pViewer);
@@ -480,11 +489,18 @@ int zoomView(ModelViewer* pViewer, float wheelSteps) {
 
 // ---- the program ------------------------------------------------------------------------------------------
 
+int pickNewSeed(ModelViewer* pViewer) {
+    pViewer->seed = clockRandomSeed();
+    pViewer->reloadAsked = 1;
+    return 1;
+}
+
 std::string viewerTitle(const ModelViewer* pViewer) {
     const std::string& path = pViewer->options.modelPath;
     size_t lastSlash = path.rfind('/');
     std::string name = (lastSlash == std::string::npos) ? path : path.substr(lastSlash + 1);
-    return name + " - " + messagesText(pViewer->messagesN) + " - kestrova_view";
+    return name + " - " + messagesText(pViewer->messagesN) + " - seed " + std::to_string(pViewer->seed) +
+           " - kestrova_view";
 }
 
 int stepViewer(ModelViewer* pViewer, uint64_t nowMillis) {
@@ -512,7 +528,8 @@ int stepViewer(ModelViewer* pViewer, uint64_t nowMillis) {
     return 1;
 }
 
-// Space turns or stops, F frames, R reloads, Escape closes; presses only, not repeats.
+// Space turns or stops, F frames, R reloads, P reloads with a new seed (new paints), Escape closes; presses
+// only, not repeats.
 static void viewerKeyCallback(GLFWwindow* pWindow, int key, int /*scanCode*/, int action, int /*modifiers*/) {
     if (action != GLFW_PRESS)
         return;
@@ -524,6 +541,8 @@ static void viewerKeyCallback(GLFWwindow* pWindow, int key, int /*scanCode*/, in
         theViewer.frameAsked = 1;
     else if (key == GLFW_KEY_R)
         theViewer.reloadAsked = 1;
+    else if (key == GLFW_KEY_P)
+        pickNewSeed(&theViewer);
 }
 
 // The left or the right button starts a drag where the cursor is; letting it go ends the drag.

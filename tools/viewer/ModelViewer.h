@@ -28,6 +28,8 @@ struct ViewerOptions {
     int height = 480;
     bool warnings = true;      // the author's warnings (model/AuthorWarnings.h) besides the loader's messages
     bool help = false;         // --help: print the usage, nothing else
+    bool seedGiven = false;    // --seed N: the random choices (a car's paints) the seed gives
+    unsigned int seed = 0;
 };
 
 // The viewer's command line, as its usage line and --help tell it.
@@ -60,6 +62,7 @@ struct ModelViewer {
     float lookAtPoint[3] = {0, 0, 0};
     int turning = 0;      // the camera goes round by a degree a frame
     uint64_t lastPollMillis = 0;
+    unsigned int seed = 0;  // every load starts its random choices from it, so a reload shows the same paints
     int reloadAsked = 0;  // set by the keys, carried out by the next step between frames
     int frameAsked = 0;
     int dragButton = -1;  // GLFW mouse button held down, -1 none
@@ -119,8 +122,10 @@ int panView(ModelViewer* pViewer, float dxPixels, float dyPixels);
 // Nearer by 10 % a wheel step up, farther a step down, within 1/20 to 20 times the fitted size. Returns 1.
 int zoomView(ModelViewer* pViewer, float wheelSteps);
 
-// The window title: the file's name and the number of messages of the last load.
+// The window title: the file's name, the number of messages of the last load and the seed.
 std::string viewerTitle(const ModelViewer* pViewer);
+// Takes a new seed from the clock and asks for a reload: the same model with other random choices. Returns 1.
+int pickNewSeed(ModelViewer* pViewer);
 
 // The work between two frames: a look at the watched files every watchIntervalMillis (a change reloads),
 // the asked reload and framing, the turn, the camera and the title. Returns 1.

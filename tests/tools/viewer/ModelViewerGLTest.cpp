@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/Camera.h"
+#include "app/Random.h"
 #include "app/SceneSubj.h"
 #include "app/TheProject.h"
 #include "data/FileLoader.h"
@@ -47,6 +48,7 @@ protected:
             return;
         releaseViewedModel(&viewer);
         filesReadList.clear();
+        forgetRandomSeed();
         std::filesystem::remove_all(folder);
     }
     void write(const std::string& name, const std::string& text) {
@@ -135,6 +137,34 @@ TEST_F(ModelViewerGL, changedIncludeReloadsTheModelAndKeepsTheCamera) {
     EXPECT_GE(depthMapTexN, 0) << "the reload makes the depth map again";
 }
 
+// The colour the variant script of the model's root gave bodyColor; 0 when it gave none.
+static unsigned int bodyColorOfRoot(const ModelViewer& viewer) {
+    if (viewer.rootN < 0 || sceneSubjects[viewer.rootN]->customColors == nullptr)
+        return 0;
+    for (const NamedColor* pColor : *sceneSubjects[viewer.rootN]->customColors)
+        if (std::string(pColor->colorName) == "bodyColor")
+            return pColor->rgbaPacked;
+    return 0;
+}
+
+TEST_F(ModelViewerGL, reloadKeepsTheRandomPaintsAndANewSeedPicksOthers) {
+    write("car.txt", std::string("<elementProps onDeploy=\"paint.txt\"/>\n") + redMaterial + cube);
+    write("paint.txt", "<setColor=bodyColor pickOneOf=\"random\"/>\n");
+    ASSERT_EQ(load("car.txt"), 1);
+    unsigned int paint = bodyColorOfRoot(viewer);
+    ASSERT_NE(paint, 0u) << log.text();
+    unsigned int seed = viewer.seed;
+    reloadViewedModel(&viewer);
+    EXPECT_EQ(bodyColorOfRoot(viewer), paint);
+    EXPECT_EQ(viewer.seed, seed);
+    // a new seed from the clock: another colour of any hue, but for one chance in sixteen million
+    pickNewSeed(&viewer);
+    viewer.seed = seed + 1;  // the clock may not have moved on; any other seed will do
+    stepViewer(&viewer, viewer.lastPollMillis);
+    EXPECT_EQ(viewer.loadsN, 3);
+    EXPECT_NE(bodyColorOfRoot(viewer), paint);
+}
+
 TEST_F(ModelViewerGL, messagesOfEachLoadAreCountedAndPassedOnAgain) {
     write("car.txt", std::string(redMaterial) + cube + "<wheelz/>\n<include=\"part.txt\"/>\n");
     write("part.txt", secondCube);
@@ -148,7 +178,7 @@ TEST_F(ModelViewerGL, messagesOfEachLoadAreCountedAndPassedOnAgain) {
     EXPECT_TRUE(log.contains("unhandled tag <wheelz/>"));
     EXPECT_TRUE(log.contains("ERROR loading "));
     EXPECT_EQ(viewer.verticesN, 48) << "what could be built is still shown";
-    EXPECT_EQ(viewer.shownTitle, "car.txt - 2 messages - kestrova_view");
+    EXPECT_EQ(viewer.shownTitle, "car.txt - 2 messages - seed " + std::to_string(viewer.seed) + " - kestrova_view");
     EXPECT_TRUE(watches("hub.txt")) << "a file asked for and missing may be written later";
 }
 

@@ -27,6 +27,7 @@ TEST(ModelViewerOptions, goodCommandLinesAreReadWhole) {
          {"m/car.txt", "", "out.png", -30.5f, -89, 320, 200}},
         {{"car.txt", "--pitch", "89", "--size", "4096x16", "--yaw", "720"}, {"car.txt", "", "", 720, 89, 4096, 16}},
         {{"--no-warnings", "car.txt"}, {"car.txt", "", "", 150, 25, 640, 480, false}},
+        {{"car.txt", "--seed", "4294967295"}, {"car.txt", "", "", 150, 25, 640, 480, true, false, true, 4294967295u}},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.args.back());
@@ -41,6 +42,8 @@ TEST(ModelViewerOptions, goodCommandLinesAreReadWhole) {
         EXPECT_EQ(options.width, testCase.expected.width);
         EXPECT_EQ(options.height, testCase.expected.height);
         EXPECT_EQ(options.warnings, testCase.expected.warnings);
+        EXPECT_EQ(options.seedGiven, testCase.expected.seedGiven);
+        EXPECT_EQ(options.seed, testCase.expected.seed);
     }
 }
 
@@ -74,6 +77,9 @@ TEST(ModelViewerOptions, badCommandLinesSayWhy) {
         {{"a.txt", "--pitch", "90"}, pitchWants + "90\""},
         {{"a.txt", "--pitch", "-89.01"}, pitchWants + "-89.01\""},
         {{"a.txt", "--pitch", "inf"}, pitchWants + "inf\""},
+        {{"a.txt", "--seed", "-1"}, "--seed wants a number from 0 to 4294967295, not \"-1\""},
+        {{"a.txt", "--seed", "4294967296"}, "--seed wants a number from 0 to 4294967295, not \"4294967296\""},
+        {{"a.txt", "--seed", "12ab"}, "--seed wants a number from 0 to 4294967295, not \"12ab\""},
     };
     for (const auto& testCase : cases) {
         std::string joined;
@@ -129,15 +135,16 @@ TEST(ModelViewerCamera, wheelZoomsByStepsWithinItsBounds) {
     EXPECT_FLOAT_EQ(viewer.zoom, 20);
 }
 
-TEST(ModelViewerTitle, namesTheFileAndCountsTheMessages) {
+TEST(ModelViewerTitle, namesTheFileCountsTheMessagesAndShowsTheSeed) {
     ModelViewer viewer;
     viewer.options.modelPath = "/dt/models/cars/root01.txt";
-    EXPECT_EQ(viewerTitle(&viewer), "root01.txt - 0 messages - kestrova_view");
+    EXPECT_EQ(viewerTitle(&viewer), "root01.txt - 0 messages - seed 0 - kestrova_view");
     viewer.messagesN = 1;
-    EXPECT_EQ(viewerTitle(&viewer), "root01.txt - 1 message - kestrova_view");
+    EXPECT_EQ(viewerTitle(&viewer), "root01.txt - 1 message - seed 0 - kestrova_view");
     viewer.options.modelPath = "car.txt";
     viewer.messagesN = 12;
-    EXPECT_EQ(viewerTitle(&viewer), "car.txt - 12 messages - kestrova_view");
+    viewer.seed = 4294967295u;
+    EXPECT_EQ(viewerTitle(&viewer), "car.txt - 12 messages - seed 4294967295 - kestrova_view");
 }
 
 TEST(ModelViewerPaths, dataPathsStayAndDiskPathsAreNamedFromTheAppFolder) {
