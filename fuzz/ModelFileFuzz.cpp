@@ -3,6 +3,7 @@
 // this target's scene (the input as the one model, deployed like a car), one frame's updates, shadow
 // pass and scene drawing, and the clean-up. After it every program-wide list must be empty and every
 // GL object deleted; a draw past its buffers is a GL error of the null driver. Either stops the run.
+// The author's tools' warnings are on too: what they read of a tag must hold on any input, as the load does.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "app/SceneSubj.h"
 #include "app/TheProject.h"
 #include "fuzz/FuzzSupport.h"
+#include "model/AuthorWarnings.h"
 #include "model/ModelLoader.h"
 #include "tests/nullgl/HeadlessProgram.h"
 #include "tests/nullgl/NullGL.h"
@@ -38,6 +40,7 @@ int TheProject::initScene(ProgressBar* pProgressBar) {
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     printLogWhenAsked();
+    authorWarningsOn = true;
     inputPath = makeFuzzDataRoot(inputFolder, inputName);
     return 0;
 }

@@ -1,6 +1,7 @@
 // Fuzz target: the tag-file parser and every value parser. The input is a file of the tag language; each
 // of its tags is read with every value parser for each attribute name it holds (and a few fixed names),
-// and each string value is resolved as a path, the way the handlers read them.
+// each string value is resolved as a path, the way the handlers read them, and the tag's attribute names
+// and quoted values are listed as the author's warnings list them.
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -66,6 +67,9 @@ static void readWithEveryParser(XMLparser* pParser, const std::string& name) {
     XMLparser::setIntBoolValue(&boolValue, name, tag);
     int repeatMode = 0;
     XMLparser::setGLrepeatValue(&repeatMode, name, tag);
+    const char* const elementNames[3] = {name.c_str(), "p", "absent_name"};
+    XMLparser::getFloatList(floats, 3, name, elementNames, tag);
+    XMLparser::getFloatList(floats, 2, "", elementNames, tag);
     XMLparser::resolvePath(pParser, value);
 }
 
@@ -96,6 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     XMLparser parser(inputPath);
     while (parser.nextTag()) {
         parser.processTag();
+        XMLparser::attributeNamesOf(parser.currentTag);
+        XMLparser::quotedValuesOf(parser.currentTag);
         for (const std::string& name : namesIn(parser.currentTag))
             readWithEveryParser(&parser, name);
     }
