@@ -10,6 +10,7 @@
 #include "data/XMLparser.h"
 
 bool authorWarningsOn = false;
+std::map<std::string, std::set<std::string>>* pNamesReadByTag = nullptr;
 
 // A tag is quoted in a warning up to this many bytes.
 static const size_t maxQuotedBytes = 60;

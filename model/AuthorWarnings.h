@@ -4,6 +4,8 @@
 // quoted value.
 #pragma once
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,9 @@ struct OpenBlock {
 
 // On in the author's tools (unless --no-warnings), off in the programs, which log only the loader's messages.
 extern bool authorWarningsOn;
+// While set (and the warnings on), the names each tag's handler looked up are added under the tag's name:
+// what the loader reads, for the test that the language's reference names all of it.
+extern std::map<std::string, std::set<std::string>>* pNamesReadByTag;
 
 // The name of the list nearest to the word, when it is near enough to be a slip of the keys (at most two
 // letters added, left out or changed, fewer than the word has); "" when none is.

@@ -129,6 +129,13 @@ ModelLoader::~ModelLoader() {
     delete pMaterialAdjust;
 }
 
+std::vector<std::string> ModelLoader::tagNames() {
+    std::vector<std::string> names;
+    for (const TagEntry& entry : tagHandlers)
+        names.push_back(entry.tagName);
+    return names;
+}
+
 // The table's entry of the tag, null for a tag the language does not have.
 static const TagEntry* tagEntryOf(const std::string& tagName) {
     for (const TagEntry& entry : tagHandlers)
@@ -152,6 +159,8 @@ static int runHandler(ModelLoader* pLoader, TagHandler handler) {
     int result = (pLoader->*handler)();
     // The checks look names up too: not for this tag's list, nor for the tag of an including file.
     XMLparser::pNamesLookedUp = nullptr;
+    if (pNamesReadByTag != nullptr)
+        (*pNamesReadByTag)[pLoader->tagName].insert(namesLookedUp.begin(), namesLookedUp.end());
     if (loggedMessagesN() == messagesBeforeN)
         warnOfUnreadAttributes(pLoader->tagName, pLoader->currentTag, namesLookedUp);
     warnOfWordsReadInQuotes(pLoader->tagName, pLoader->currentTag, namesLookedUp);

@@ -42,6 +42,8 @@ public:
     ModelLoader(const ModelLoader&) = delete;
     ModelLoader& operator=(const ModelLoader&) = delete;
 
+    // The tags of the language, as the loader's table lists them (closing tags with their "/").
+    static std::vector<std::string> tagNames();
     // Runs the handler of the current tag; an unknown tag is logged and skipped. Returns the handler's result.
     int processTag() override;
     // Carries out every tag of the file. Returns the number of tags; a file read that holds none is logged.
