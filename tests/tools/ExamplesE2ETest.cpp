@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "model/ModelLoader.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ToolRun.h"
 
@@ -25,14 +26,6 @@ namespace {
 // Generous: a sanitizer build on a loaded machine starts slowly.
 const int runMillis = 60000;
 const std::string examplesFolder = "/dt/models/examples";
-
-// Every tag of the model language: the loader's tag table, closing tags included.
-const char* const languageTags[] = {
-    "model", "/model", "group2line", "mark", "elementProps", "lastLineTexure", "color_as", "a2group",
-    "short", "number_as", "include", "element", "/element", "texture_as", "mt_type", "mt_use", "/mt_type",
-    "/mt_use", "vs", "/vs", "group", "/group", "a", "clone", "/clone", "do", "a2mesh", "line2mesh",
-    "mt_adjust", "/mt_adjust", "mt_adjust_as", "line", "/line", "p", "tip", "dot", "ring",
-};
 
 bool isVariantScript(const std::filesystem::path& path) {
     std::string name = path.filename().string();
@@ -138,7 +131,10 @@ TEST_F(Examples, theExampleModelsUseEveryTagOfTheLanguage) {
         for (std::sregex_iterator it(text.begin(), text.end(), tagStart), end; it != end; ++it)
             used.insert((*it)[1].str());
     }
-    for (const char* tag : languageTags)
+    // every tag of the loader's table, closing tags included
+    std::vector<std::string> languageTags = ModelLoader::tagNames();
+    ASSERT_GE(languageTags.size(), 30u);
+    for (const std::string& tag : languageTags)
         EXPECT_EQ(used.count(tag), 1u) << "no example model uses the tag " << tag;
     // and the actions of "do" that are no placement
     std::string all;
