@@ -168,6 +168,10 @@ void FileLoader::setFileName(const std::string& filePath) {
         inAppFolder = fullPath.substr(folderStart, lastSlash + 1 - folderStart);
 }
 
+std::string FileLoader::shownPath() const {
+    return fullPath.find("/../") != std::string::npos ? shownDiskPath(fullPath) : fullPath;
+}
+
 int FileLoader::loadFile(const std::string& filePath, const std::string& openMode) {
     delete[] pData;
     pData = nullptr;
@@ -179,9 +183,7 @@ int FileLoader::loadFile(const std::string& filePath, const std::string& openMod
     if (fileSize < 0) {
         if (pFile != nullptr)
             std::fclose(pFile);
-        // a file named by a path that climbs out of the data folder is shown where it is
-        std::string shown = fullPath.find("/../") != std::string::npos ? shownDiskPath(fullPath) : fullPath;
-        logMessage("ERROR loading %s\n", shown.c_str());
+        logMessage("ERROR loading %s\n", shownPath().c_str());
         return -1;
     }
     pData = new char[fileSize + 1];

@@ -57,6 +57,8 @@ public:
     // Reads the whole file into pData, zero-terminated. 1 done, -1 when it cannot be read
     // (logged; pData stays null and dataSize 0).
     int loadFile(const std::string& filePath, const std::string& openMode);
+    // fullPath as messages show it: where the file lies when its path climbs out of the data folder and back.
+    std::string shownPath() const;
 
     std::string fullPath;
     std::string inAppFolder;

@@ -203,7 +203,7 @@ int XMLparser::replaceNulBytes() {
         }
     if (nulsN == 0)
         return 0;
-    logMessage("ERROR in XMLparser: %d NUL bytes in file %s, read as spaces\n", nulsN, fullPath.c_str());
+    logMessage("ERROR in XMLparser: %d NUL bytes in file %s, read as spaces\n", nulsN, shownPath().c_str());
     return 1;
 }
 
@@ -225,10 +225,11 @@ int XMLparser::removeComments() {
     CommentsCut cut;
     int somethingCut = cutComments(pData, static_cast<size_t>(dataSize), &cut);
     if (cut.blockLeftOpen)
-        logMessage("ERROR in XMLparser::removeComments: /* without */, the rest of file %s is cut\n", fullPath.c_str());
+        logMessage("ERROR in XMLparser::removeComments: /* without */, the rest of file %s is cut\n",
+                   shownPath().c_str());
     if (cut.xmlLeftOpen)
         logMessage("ERROR in XMLparser::removeComments: <!-- without -->, the rest of file %s is cut\n",
-                   fullPath.c_str());
+                   shownPath().c_str());
     if (somethingCut == 0)
         return 0;
     lineEndsCut = std::move(cut.lineEndsCut);
@@ -252,7 +253,8 @@ bool XMLparser::nextTag() {
     if (pClose == nullptr) {
         pCurPos = pOpen + 1;
         std::string rest(pOpen, std::min(static_cast<size_t>(pTextEnd - pOpen), maxQuotedTagBytes));
-        logMessage("ERROR in XMLparser::nextTag: no > closes the tag %s\n   file %s\n", rest.c_str(), fullPath.c_str());
+        logMessage("ERROR in XMLparser::nextTag: no > closes the tag %s\n   file %s\n", rest.c_str(),
+                   shownPath().c_str());
         tagStartN = -1;
         return false;
     }
@@ -264,7 +266,7 @@ bool XMLparser::nextTag() {
     // A quote left open takes the rest of the tag into its value, its ">" too: say so.
     if (findOpenQuote(currentTag) != std::string::npos)
         logMessage("ERROR in XMLparser::nextTag: quote not closed in tag %s\n   file %s\n", currentTag.c_str(),
-                   fullPath.c_str());
+                   shownPath().c_str());
     return true;
 }
 

@@ -84,7 +84,7 @@ static int readColorAttr(NamedColor* pColor, const std::string& attrName, const 
     NamedColor* pFound = findColor(colorName, &pML->pRootModelBuilder->colorsList);
     if (pFound == nullptr) {
         logMessage("ERROR in ModelLoader::fillProps_mt: can't find color %s %s\n", colorName.c_str(), tagStr.c_str());
-        logMessage("   file %s\n", pML->fullPath.c_str());
+        logMessage("   file %s\n", pML->shownPath().c_str());
         return -1;
     }
     *pColor = *pFound;
@@ -106,7 +106,7 @@ static int readMtUse(Material* pMt, const std::string& tagStr, ModelLoader* pML)
     if (pAdjust != nullptr)
         return applyMaterialAdjust(pMt, pAdjust);
     logMessage("ERROR in ModelLoader::fillProps_mt: mt_use not found, tag %s\n   file %s\n", tagStr.c_str(),
-               pML->fullPath.c_str());
+               pML->shownPath().c_str());
     return -1;
 }
 
@@ -210,14 +210,14 @@ int ModelLoader::fillProps_mt(Material* pMt, const std::string& tagStr, ModelLoa
         return 1;
     if (pMt->uTex0 < 0 && pMt->uColor.rgbaPacked == 0)
         logMessage("ERROR in ModelLoader::fillProps_mt: no tex no color,tag %s\n   file %s\n", tagStr.c_str(),
-                   pML->fullPath.c_str());
+                   pML->shownPath().c_str());
     if (pMt->shaderType[0] == 0)
         logMessage("ERROR in ModelLoader::fillProps_mt: no shaderType,tag %s\n   file %s\n", tagStr.c_str(),
-                   pML->fullPath.c_str());
+                   pML->shownPath().c_str());
     if (pMt->lineWidth < 0)
         logMessage("ERROR in ModelLoader::fillProps_mt: lineWidth %g is below 0, its lines are not drawn,tag %s\n"
                    "   file %s\n",
-                   pMt->lineWidth, tagStr.c_str(), pML->fullPath.c_str());
+                   pMt->lineWidth, tagStr.c_str(), pML->shownPath().c_str());
     return 1;
 }
 
@@ -294,7 +294,7 @@ int ModelLoader::processTag_mt_adjust() {
         return logTagError(__func__, "no current material to adjust");
     if (pMaterialAdjust != nullptr) {
         logMessage("ERROR in ModelLoader::processTag %s, pMaterialAdjust is still busy. File: %s\n",
-                   currentTag.c_str(), fullPath.c_str());
+                   currentTag.c_str(), shownPath().c_str());
         delete pMaterialAdjust;
     }
     pMaterialAdjust = new MaterialAdjust();

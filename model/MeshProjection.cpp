@@ -736,7 +736,7 @@ int ModelLoader::processTag_points2mesh() {
     for (size_t vertexN = std::max(pMB->pCurGroup->firstVertexN, 0); vertexN < pMB->vertices.size(); vertexN++)
         if (!dropOntoTargets(pMB->vertices[vertexN], &facing, &tree))
             logMessage("ERROR in ModelLoader::processTag_points2mesh: point out of range, tag %s\n   file: %s\n",
-                       currentTag.c_str(), fullPath.c_str());
+                       currentTag.c_str(), shownPath().c_str());
     // The points, in frame coordinates, go to model space like the current group they are.
     GroupTransform group;
     group.pGroup = pMB->pCurGroup;

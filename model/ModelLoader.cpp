@@ -190,7 +190,8 @@ int ModelLoader::changedNothing(int result) {
 }
 
 int ModelLoader::processTag_unhandled() {
-    logMessage("ERROR in ModelLoader::processTag, unhandled tag %s, file %s\n", currentTag.c_str(), fullPath.c_str());
+    logMessage("ERROR in ModelLoader::processTag, unhandled tag %s, file %s\n", currentTag.c_str(),
+               shownPath().c_str());
     return 0;
 }
 
@@ -200,7 +201,7 @@ int ModelLoader::logTagError(const char* handlerName, const std::string& what) {
 
 int ModelLoader::logTagError(const char* handlerName, const std::string& what, const std::string& tag) {
     std::string kind = std::string(handlerName) + ": " + what;
-    logMessageOfKind(kind, "ERROR in ModelLoader::" + kind + ", tag " + tag + "\n   file " + fullPath + "\n");
+    logMessageOfKind(kind, "ERROR in ModelLoader::" + kind + ", tag " + tag + "\n   file " + shownPath() + "\n");
     return -1;
 }
 
@@ -211,7 +212,7 @@ int ModelLoader::runTags() {
         tagsN++;
     }
     if (tagsN == 0 && pData != nullptr)
-        logMessage("ERROR in ModelLoader: no tags in file %s\n", fullPath.c_str());
+        logMessage("ERROR in ModelLoader: no tags in file %s\n", shownPath().c_str());
     if (authorWarningsOn)
         warnOfBlocksLeftOpen(this, openBlocks);
     return tagsN;

@@ -85,7 +85,7 @@ int ModelLoaderCmd::processTag() {
         if (tagName == entry.tagName)
             return (this->*entry.handler)();
     logMessage("ERROR in ModelLoaderCmd::processTag, unhandled tag %s, file %s\n", currentTag.c_str(),
-               fullPath.c_str());
+               shownPath().c_str());
     return -1;
 }
 
@@ -146,7 +146,7 @@ NamedColor* ModelLoaderCmd::getColor(const std::string& colorName) {
         unsigned int packed = 0;
         if (XMLparser::readHexColor(&packed, colorName) < 0) {
             logMessage("ERROR in ModelLoaderCmd::getColor: unhandled color format '%s', file %s\n", colorName.c_str(),
-                       fullPath.c_str());
+                       shownPath().c_str());
             return nullptr;
         }
         unsigned int bytes[4];

@@ -103,6 +103,16 @@ TEST_F(Modelcheck, fileOnDiskIsCheckedWithTheToolsOwnShaders) {
     ToolRun run = runModelcheck({diskPath}, root.rootPath);
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;  // nothing logged: the shaders were found
     EXPECT_EQ(run.out.rfind(diskPath + ": 1 subjects, 1 draw jobs", 0), 0u) << run.out;
+    // its messages name it where it lies, never by the path that climbs out of the tool's folder to it
+    std::string broken = elsewhere.writeFile("/broken.txt", "<model>\n<wheel/>\n");
+    std::string lies = std::filesystem::canonical(broken).string();
+    ToolRun told = runModelcheck({broken}, root.rootPath);
+    EXPECT_EQ(told.exitCode, 1);
+    EXPECT_EQ(told.out.rfind("ERROR in ModelLoader::processTag, unhandled tag <wheel/>, file " + lies + "\n   at " +
+                                 lies + ":2\n",
+                             0),
+              0u)
+        << told.out;
 }
 
 TEST_F(Modelcheck, warningsCountAsMessagesUnlessLeftOut) {
