@@ -4,8 +4,10 @@
 #include <unistd.h>  // readlink, for the executable's own path
 
 #include <cerrno>  // program_invocation_short_name
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "app/Diagnostics.h"
 #include "app/GLplatform.h"
@@ -74,16 +76,29 @@ int openHiddenWindow(const char* caption) {
     return openHiddenWindowOfSize(caption, 640, 480);
 }
 
+// Tries at opening a hidden window, and the pause after a failed one: a virtual display busy with many
+// clients at once (tests running side by side) now and then refuses a first connection.
+static const int hiddenWindowTriesN = 4;
+static const int hiddenWindowPauseMillis = 250;
+
 int openHiddenWindowOfSize(const char* caption, int width, int height) {
-    if (!startGLFW())
-        return -1;
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    mainWindow = glfwCreateWindow(width, height, caption, nullptr, nullptr);
-    if (mainWindow == nullptr)
-        return -1;
-    glfwMakeContextCurrent(mainWindow);
-    loadGLFunctions();
-    return 1;
+    for (int tryN = 1; tryN <= hiddenWindowTriesN; tryN++) {
+        if (startGLFW()) {
+            glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+            mainWindow = glfwCreateWindow(width, height, caption, nullptr, nullptr);
+            if (mainWindow != nullptr) {
+                glfwMakeContextCurrent(mainWindow);
+                loadGLFunctions();
+                return 1;
+            }
+        }
+        if (tryN == hiddenWindowTriesN)
+            break;
+        // the next try starts GLFW afresh, with a new connection to the display
+        glfwTerminate();
+        std::this_thread::sleep_for(std::chrono::milliseconds(hiddenWindowPauseMillis));
+    }
+    return -1;
 }
 
 int openProgramWindow(const char* caption) {

@@ -21,7 +21,7 @@ std::string executableFolder();
 
 // Opens a hidden 640 x 480 window with the programs' context hints and makes its context current with
 // the GL entry points loaded, for tools, tests and benchmarks that need GL without showing anything.
-// 1 done, -1 when GLFW or the window cannot be started (no display).
+// Tried four times, a quarter second apart. 1 done, -1 when GLFW or the window cannot be started (no display).
 int openHiddenWindow(const char* caption);
 // The same with a window of the given size in pixels, for a picture of that size.
 int openHiddenWindowOfSize(const char* caption, int width, int height);

@@ -1,18 +1,12 @@
-// GLTest: the shared hidden window. It stays open until the test process ends. Opening it is tried a
+// GLTest: the shared hidden window. It stays open until the test process ends. openHiddenWindow tries a
 // few times: under a loaded virtual display (ctest -j on a busy machine) a first try can fail.
 #include "tests/support/GLTestFixture.h"
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "app/ProgramEntry.h"
 #include "app/TheProject.h"
 #include "data/FileLoader.h"
-
-// Tries at opening the shared window, and the pause after each failed one.
-static const int openAttemptsN = 4;
-static const int openPauseMillis = 250;
 
 // 1 once the context is current, -1 when it could not be made (no display), 0 before the first try.
 static int contextState = 0;
@@ -36,20 +30,15 @@ public:
 static ::testing::Environment* const sharedWindowEnvironment =
     ::testing::AddGlobalTestEnvironment(new SharedWindowEnvironment);
 
-// Opens the hidden window, again after a pause when a try fails. 1 the context is current, -1 every try
-// failed (openFailure says why).
+// Opens the hidden window (openHiddenWindow tries a few times). 1 the context is current, -1 it could not
+// be opened (openFailure says why).
 static int openSharedWindow() {
-    for (int attemptN = 1; attemptN <= openAttemptsN; attemptN++) {
-        if (openHiddenWindow("Kestrova GL tests") == 1)
-            return 1;
-        const char* pDescription = nullptr;
-        glfwGetError(&pDescription);
-        openFailure = pDescription != nullptr ? pDescription : "no message from GLFW";
-        // The next try starts GLFW afresh, with a new connection to the display.
-        glfwTerminate();
-        if (attemptN < openAttemptsN)
-            std::this_thread::sleep_for(std::chrono::milliseconds(openPauseMillis));
-    }
+    if (openHiddenWindow("Kestrova GL tests") == 1)
+        return 1;
+    const char* pDescription = nullptr;
+    glfwGetError(&pDescription);
+    openFailure = pDescription != nullptr ? pDescription : "no message from GLFW";
+    glfwTerminate();
     return -1;
 }
 
@@ -66,7 +55,7 @@ void GLTest::SetUpTestSuite() {
 
 void GLTest::SetUp() {
     if (!hasContext())
-        GTEST_SKIP() << "no GL context after " << openAttemptsN << " tries (" << openFailure
+        GTEST_SKIP() << "no GL context (" << openFailure
                      << "): run the GL tests on a display (scripts/with_display.sh)";
     while (glGetError() != GL_NO_ERROR) {
     }
