@@ -115,6 +115,39 @@ TEST_F(Modelcheck, fileOnDiskIsCheckedWithTheToolsOwnShaders) {
         << told.out;
 }
 
+// Every exit code of the tool in one table, each with the one thing that decides it.
+TEST_F(Modelcheck, exitCodeTellsWhatHappened) {
+    root.writeFile("/dt/models/x/clean.txt", "<mt_type=phong uColor=#ff0000/>\n<vs=box whl=1/>\n<a=front/>\n");
+    root.writeFile("/dt/models/x/message.txt", "<model>\n<wheel/>\n");
+    root.writeFile("/dt/models/x/warning.txt",
+                   "<mt_type=phong uColor=#ff0000/>\n<vs=box whl=1/>\n<a=front pzz=3/>\n");
+    const std::string unwritable = root.rootPath + "/missing/a.glb";
+    const std::vector<std::string> noDisplay = {"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY"};
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        std::vector<std::string> prefix;
+        int exitCode;
+    } cases[] = {
+        {"clean", {"/dt/models/x/clean.txt"}, {}, 0},
+        {"a message", {"/dt/models/x/message.txt"}, {}, 1},
+        {"a warning", {"/dt/models/x/warning.txt"}, {}, 1},
+        {"a warning left out", {"--no-warnings", "/dt/models/x/warning.txt"}, {}, 0},
+        {"bad usage", {"--verbose", "/dt/models/x/clean.txt"}, {}, 2},
+        {"no display", {"/dt/models/x/clean.txt"}, noDisplay, 3},
+        {"an export that cannot be written", {"--gltf", unwritable, "/dt/models/x/clean.txt"}, {}, 4},
+        {"a missing file", {"/dt/models/x/missing.txt"}, {}, 5},
+        {"help", {"--help"}, {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = {"--root", root.rootPath};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ToolRun run = runModelcheck(args, root.rootPath, c.prefix);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.out << run.err;
+    }
+}
+
 TEST_F(Modelcheck, warningsCountAsMessagesUnlessLeftOut) {
     const std::string dataPath = "/dt/models/x/typo.txt";
     root.writeFile(dataPath, "<mt_type=phong uColor=#ff0000/>\n<vs=box whl=1/>\n<a=front pzz=3/>\n");
