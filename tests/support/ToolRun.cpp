@@ -1,4 +1,5 @@
-// ToolRun: posix_spawn with the two output files opened in its file actions; waitpid polled against a deadline.
+// ToolRun: posix_spawn with the two output files opened in its file actions; waitpid polled against a deadline;
+// and the reading of modelcheck's report lines.
 #include "tests/support/ToolRun.h"
 
 #include <fcntl.h>
@@ -52,4 +53,15 @@ ToolRun runTool(const std::vector<std::string>& command, const std::string& outF
     run.out = readWhole(outPath);
     run.err = readWhole(errPath);
     return run;
+}
+
+bool onlyReportLines(const std::string& out) {
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        bool report = line.rfind("/dt/", 0) == 0 || line.rfind("  subject ", 0) == 0 ||
+                      line.rfind("  draw job ", 0) == 0 || line.rfind("  before merging: ", 0) == 0;
+        if (!report)
+            return false;
+    }
+    return true;
 }

@@ -12,6 +12,10 @@ struct ToolRun {
     std::string err;
 };
 
+// True when every line of modelcheck's output belongs to the report of a data path's file: nothing was
+// logged or warned.
+bool onlyReportLines(const std::string& out);
+
 // Runs the command (its first word a program's full path) with stdout and stderr in files of the folder.
 // A run still going after timeoutMillis is killed (exit code -1).
 ToolRun runTool(const std::vector<std::string>& command, const std::string& outFolder, int timeoutMillis);

@@ -58,18 +58,6 @@ std::string withoutComments(const std::string& text) {
     return std::regex_replace(cut, std::regex("//[^\\n]*"), "");
 }
 
-// True when every line of modelcheck's output belongs to the report of a file: nothing was logged or warned.
-bool onlyReportLines(const std::string& out) {
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);) {
-        bool report = line.rfind("/dt/", 0) == 0 || line.rfind("  subject ", 0) == 0 ||
-                      line.rfind("  draw job ", 0) == 0 || line.rfind("  before merging: ", 0) == 0;
-        if (!report)
-            return false;
-    }
-    return true;
-}
-
 // A folder of the test's own for the runs' output and the viewer's pictures.
 class Examples : public ::testing::Test {
 protected:

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <random>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,18 +68,6 @@ std::vector<std::string> shippedRootModels() {
             dataPaths.push_back(entry.path().string().substr(dataFolder.size()));
     }
     return dataPaths;
-}
-
-// True when every line of the output belongs to the report of a file: nothing else was logged.
-bool onlyReportLines(const std::string& out) {
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);) {
-        bool report = line.rfind("/dt/", 0) == 0 || line.rfind("  subject ", 0) == 0 ||
-                      line.rfind("  draw job ", 0) == 0 || line.rfind("  before merging: ", 0) == 0;
-        if (!report)
-            return false;
-    }
-    return true;
 }
 
 TEST_F(Modelcheck, everyShippedModelLoadsWithoutAMessage) {
