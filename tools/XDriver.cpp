@@ -9,6 +9,7 @@
 #include <stb/stb_image_write.h>  // writing the screenshot
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -18,9 +19,19 @@ static int ignoreXError(Display* /*pDisplay*/, XErrorEvent* /*pError*/) {
     return 0;
 }
 
+// Tries at connecting, and the pause after a failed one: a virtual display that many clients connect to at
+// once (tests running side by side) now and then refuses one.
+static const int connectTriesN = 4;
+static const int connectPauseMillis = 250;
+
 Display* openDriverDisplay() {
     XSetErrorHandler(ignoreXError);
-    return XOpenDisplay(nullptr);
+    Display* pDisplay = XOpenDisplay(nullptr);
+    for (int tryN = 1; pDisplay == nullptr && tryN < connectTriesN && std::getenv("DISPLAY") != nullptr; tryN++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(connectPauseMillis));
+        pDisplay = XOpenDisplay(nullptr);
+    }
+    return pDisplay;
 }
 
 // The process id a window announces, or -1.

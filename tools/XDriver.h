@@ -8,7 +8,7 @@
 
 typedef struct _XDisplay Display;
 
-// Connects to the display named by DISPLAY; null when there is none.
+// Connects to the display named by DISPLAY, trying four times a quarter second apart; null when there is none.
 Display* openDriverDisplay();
 
 // The first mapped window whose _NET_WM_PID is the process, waiting up to timeoutMillis. 0 if none.
