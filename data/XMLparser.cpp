@@ -66,14 +66,9 @@ static std::string readTagName(const std::string& tag) {
 // The position of the first quote that opens a value ("=" and spaces before it) and is not closed
 // within the tag text; npos when every quoted value is closed.
 static size_t findOpenQuote(const std::string& tag) {
-    for (size_t at = tag.find('='); at != std::string::npos; at = tag.find('=', at + 1)) {
-        size_t valueAt = tag.find_first_not_of(' ', at + 1);
-        if (valueAt == std::string::npos || (tag[valueAt] != '"' && tag[valueAt] != '\''))
-            continue;
-        at = tag.find(tag[valueAt], valueAt + 1);
-        if (at == std::string::npos)
-            return valueAt;
-    }
+    for (const auto& [openAt, endAt] : XMLparser::quotedValuesOf(tag))
+        if (endAt == tag.size() && (endAt - openAt < 2 || tag[endAt - 1] != tag[openAt]))
+            return openAt;
     return std::string::npos;
 }
 
