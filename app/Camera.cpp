@@ -62,7 +62,7 @@ int Camera::buildViewProjection(Camera* pCam) {
     // The depth range comes from the stage width in both modes, unless the caller knows how deep the scene is
     // (a small model, whose stage would put the near plane at the eye and leave no depth to test).
     float depthMargin = (pCam->depthReach > 0) ? pCam->depthReach : pCam->stageSize[0] * 0.5f + 5;
-    float farDist = pCam->focusDistance + depthMargin;
+    float farDist = pCam->focusDistance + std::max(depthMargin, pCam->farReach);
     float nearDist = std::max(pCam->focusDistance - depthMargin, 0.0f);
     float projection[16];
     if (pCam->viewAngle != 0) {

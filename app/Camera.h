@@ -16,6 +16,7 @@ struct Camera {
     float screenHeight = 10;
     float aspectRatio = 1;            // screenWidth / screenHeight
     float depthReach = 0;             // half the depth range about lookAtPoint; 0: the stage's half width + 5
+    float farReach = 0;               // how far beyond lookAtPoint the range goes when more; 0: as depthReach
 
     // Works out focusDistance and the position from the orientation, the stage and the window,
     // then rebuilds both matrices. Returns 1; -1 when the aspect or the stage leaves no sound distance
@@ -24,7 +25,8 @@ struct Camera {
     // Rebuilds lookAtMatrix from the position, lookAtPoint and the orientation's up axis. Returns 1.
     static int buildLookAtMatrix(Camera* pCam);
     // Rebuilds mViewProjection from lookAtMatrix, with depth range focusDistance +- depthReach, or without one
-    // +- (half stage width + 5); a near plane that would come behind the eye is put at the eye. Returns 1.
+    // +- (half stage width + 5), its far end farReach beyond the point when that is larger; a near plane that
+    // would come behind the eye is put at the eye. Returns 1.
     static int buildViewProjection(Camera* pCam);
 };
 

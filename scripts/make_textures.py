@@ -310,9 +310,25 @@ def example_bumps():
     canvas.save(os.path.join(ROOT, "dt/models/examples/bumps01.png"))
 
 
+def floor_grid():
+    """dt/models/viewer/grid01.png, 64 x 64: one cell of the viewer's floor, a dark grey ground with a lighter
+    line along each edge, half the line's width on each side, so that the cells repeat into a grid. The
+    tile is symmetric about its middle: repeated mirrored, as textures are by default, it runs on without
+    a seam. The lines are wide (near a thirteenth of the cell) so that far cells, drawn from the smaller mipmaps,
+    still show them."""
+    canvas = Canvas(64, 64, background=(58, 61, 66, 255))
+    line = (104, 109, 116, 255)
+    half_width = 2.4
+    for edge in (0, 64):
+        canvas.rectangle(edge - half_width, 0, edge + half_width, 64, line)
+        canvas.rectangle(0, edge - half_width, 64, edge + half_width, line)
+    canvas.save(os.path.join(ROOT, "dt/models/viewer/grid01.png"))
+
+
 if __name__ == "__main__":
     pack_decals()
     car_plates()
     ribbed_chrome()
     example_table()
     example_bumps()
+    floor_grid()

@@ -233,6 +233,28 @@ TEST(CameraViewProjection, depthReachSetsTheDepthRangeInsteadOfTheStage) {
     }
 }
 
+// A far reach beyond the depth reach moves only the far plane: near 50 and far 350 give a perspective depth
+// of 4/3 - 350 / (3 depth); a smaller one leaves the range as depthReach makes it.
+TEST(CameraViewProjection, farReachMovesOnlyTheFarPlane) {
+    const struct {
+        float farReach;
+        float depths[3][2];
+    } cases[] = {
+        {200, {{50, -1}, {150, 4.0f / 3 - 350.0f / 450}, {350, 1}}},
+        {50, {{50, -1}, {150, 2.0f / 3}, {250, 1}}},
+    };
+    for (const auto& c : cases) {
+        Camera camera = cameraOnAWideStage(100);
+        camera.farReach = c.farReach;
+        Camera::buildViewProjection(&camera);
+        for (const auto& depth : c.depths) {
+            float ndc[3];
+            projectToNdc(ndc, camera, 0, 0, camera.ownCoords.pos[2] + depth[0]);
+            EXPECT_NEAR(ndc[2], depth[1], 1e-4) << "far reach " << c.farReach << ", depth " << depth[0];
+        }
+    }
+}
+
 // A window of no width gives an aspect of 0, a stage of no size no distance at all: either would fill
 // the matrices with NaN, so the camera keeps the placement it had.
 TEST(CameraFocusOnStage, noWidthOrNoStageKeepsTheLastPlacement) {

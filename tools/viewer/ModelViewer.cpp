@@ -33,6 +33,10 @@
 
 const float maxViewerPitch = 89;
 const int watchIntervalMillis = 500;
+const char* const floorModelPath = "/dt/models/viewer/floor01.txt";
+const int floorCellsAcross = 40;
+// The floor lies this share of the model's bounding radius below its lowest point.
+static const float floorDrop = 0.002f;
 // The camera's vertical view, wider than the programs' 20 degrees: a model is looked at from nearer.
 static const float viewerViewAngle = 30;
 // Room above and below the model when it is framed.
@@ -45,6 +49,11 @@ static const int maxFramingTries = 4;
 // of the distance from the eye.
 static const float depthMargin = 1.2f;
 static const float minNearShare = 0.02f;
+static const float floorDepthMargin = 2;
+// The near plane comes this share of the way to the nearest floor shown: no nearer, since the projection
+// that keeps vertical edges vertical spreads the depth of what lies off the ground plane the more the nearer
+// the plane comes to the eye.
+static const float floorNearShare = 0.8f;
 // Half size of the stage framed when a load built nothing, until something is built.
 static const float emptyModelRadius = 10;
 static const float degreesPerPixel = 0.4f;
@@ -54,7 +63,7 @@ static const float maxZoom = 20;
 static const int minSnapshotSide = 16;
 static const int maxSnapshotSide = 4096;
 const char* const viewerUsageText =
-    "usage: kestrova_view FILE [--class NAME] [--seed N] [--no-warnings] [--snapshot OUT.png [--yaw D] "
+    "usage: kestrova_view FILE [--class NAME] [--seed N] [--no-warnings] [--no-grid] [--snapshot OUT.png [--yaw D] "
     "[--pitch D] [--size WxH]]";
 
 ModelViewer theViewer;
@@ -153,8 +162,8 @@ int parseViewerOptions(const std::vector<std::string>& args, ViewerOptions* pOpt
             pOptions->help = true;
             return 1;
         }
-        if (arg == "--no-warnings") {
-            options.warnings = false;
+        if (arg == "--no-warnings" || arg == "--no-grid") {
+            (arg == "--no-warnings" ? options.warnings : options.grid) = false;
             continue;
         }
         if (!isOption) {
@@ -202,6 +211,7 @@ int setUpViewer(ModelViewer* pViewer, const ViewerOptions& options) {
     pViewer->seed = options.seedGiven ? options.seed : clockRandomSeed();
     pViewer->yaw = options.yaw;
     pViewer->pitch = clampViewerPitch(options.pitch);
+    pViewer->showGrid = options.grid ? 1 : 0;
     return 1;
 }
 
@@ -301,6 +311,8 @@ int releaseViewedModel(ModelViewer* pViewer) {
         glDeleteBuffers(1, &glBuffers[bufferN]);
     glBuffers.resize(std::min(glBuffers.size(), pViewer->firstBufferN));
     pViewer->rootN = -1;
+    pViewer->floorN = -1;
+    pViewer->gridCell = 0;
     return 1;
 }
 
@@ -338,6 +350,7 @@ int loadViewedModel(ModelViewer* pViewer, ProgressBar* pProgressBar) {
     watchFilesRead(pViewer);
     pViewer->verticesN = countModelVertices(pViewer);
     pViewer->box = measureModel(pViewer);
+    layFloor(pViewer);
     int watchedN = static_cast<int>(pViewer->watchedFiles.size());
     logMessage("kestrova_view: %s: %d vertices, %s, %d %s watched\n", pViewer->options.modelPath.c_str(),
                pViewer->verticesN, messagesText(pViewer->messagesN).c_str(), watchedN,
@@ -353,6 +366,49 @@ int reloadViewedModel(ModelViewer* pViewer) {
     int result = loadViewedModel(pViewer, nullptr);
     setUpDepthMap();
     return result;
+}
+
+// The radius of the box's bounding sphere.
+static float boundingRadius(const Gabarit& box) {
+    return std::sqrt(box.bbSize[0] * box.bbSize[0] + box.bbSize[1] * box.bbSize[1] + box.bbSize[2] * box.bbSize[2]);
+}
+
+float floorCellSize(float radius) {
+    float wanted = 4 * radius / floorCellsAcross;
+    if (!(wanted > 0) || !std::isfinite(wanted))
+        return 1;
+    float decade = std::pow(10.0f, std::floor(std::log10(wanted)));
+    for (float step : {1.0f, 2.0f, 5.0f})
+        if (step * decade >= wanted * 0.9999f)  // a wanted size of a round number, less a rounding, is kept
+            return step * decade;
+    return 10 * decade;
+}
+
+int layFloor(ModelViewer* pViewer) {
+    if (pViewer->verticesN <= 0)
+        return 0;
+    int floorN = ModelLoader::loadModel(&sceneSubjects, nullptr, nullptr, floorModelPath, "", nullptr, nullptr);
+    if (floorN < 0)
+        return -1;
+    const Gabarit& box = pViewer->box;
+    float radius = boundingRadius(box);
+    SceneSubj* pFloor = sceneSubjects[floorN];
+    pFloor->ownCoords.pos[0] = box.bbCenter[0];
+    pFloor->ownCoords.pos[1] = box.bbMin[1] - radius * floorDrop;
+    pFloor->ownCoords.pos[2] = box.bbCenter[2];
+    pFloor->scaleMe(floorCellSize(radius));
+    pFloor->hidden = pViewer->showGrid ? 0 : 1;
+    SceneSubj::assignRoot(pFloor);
+    pViewer->floorN = floorN;
+    pViewer->gridCell = pFloor->scale[0];
+    return 1;
+}
+
+int toggleGrid(ModelViewer* pViewer) {
+    pViewer->showGrid = !pViewer->showGrid;
+    if (pViewer->floorN >= 0 && pViewer->floorN < static_cast<int>(sceneSubjects.size()))
+        sceneSubjects[pViewer->floorN]->hidden = pViewer->showGrid ? 0 : 1;
+    return 1;
 }
 
 int pollWatchedFiles(ModelViewer* pViewer) {
@@ -422,8 +478,7 @@ static float halfShownHeight(const ModelViewer* pViewer) {
 
 int frameViewedModel(ModelViewer* pViewer) {
     const Gabarit& box = pViewer->box;
-    float radius = std::sqrt(box.bbSize[0] * box.bbSize[0] + box.bbSize[1] * box.bbSize[1] +
-                             box.bbSize[2] * box.bbSize[2]);
+    float radius = boundingRadius(box);
     if (!(radius > 0))
         radius = emptyModelRadius;
     // The stage is as wide as the box's bounding sphere, so the depth range, which the camera derives from
@@ -451,6 +506,21 @@ int frameViewedModel(ModelViewer* pViewer) {
     return aimViewerCamera(pViewer);
 }
 
+// How far the floor's corners lie from the middle of the model's box: the floor is a square about it.
+static float floorHalfDiagonal(const ModelViewer* pViewer) {
+    return pViewer->gridCell * floorCellsAcross * 0.5f * std::sqrt(2.0f) + pViewer->box.bbSize[1];
+}
+
+// The depth of the nearest floor the camera shows: where the lower edge of the view meets it. The focus
+// distance when the floor is above the eye or the view does not come down to it.
+static float nearestFloorSeen(const ModelViewer* pViewer) {
+    float eyeHeight = mainCamera.ownCoords.pos[1] - sceneSubjects[pViewer->floorN]->ownCoords.pos[1];
+    float lowerEdgeDown = (pViewer->pitch + viewerViewAngle * 0.5f) * degreesToRadians;
+    if (!(eyeHeight > 0) || !(std::sin(lowerEdgeDown) > 0))
+        return mainCamera.focusDistance;
+    return eyeHeight / std::sin(lowerEdgeDown) * std::cos(viewerViewAngle * 0.5f * degreesToRadians);
+}
+
 int aimViewerCamera(ModelViewer* pViewer) {
     mainCamera.ownCoords.setDegrees(pViewer->pitch, pViewer->yaw, 0);
     mainCamera.viewAngle = viewerViewAngle;
@@ -459,11 +529,18 @@ int aimViewerCamera(ModelViewer* pViewer) {
     for (int i = 0; i < 3; i++)
         mainCamera.lookAtPoint[i] = pViewer->lookAtPoint[i];
     // The depth range holds the model's bounding sphere, its near plane kept off the eye when zoomed in close.
+    // The far plane goes on past the floor's corners: the projection keeps vertical edges vertical, which
+    // puts what lies below the point looked at a little deeper than its distance, the more the farther.
     mainCamera.depthReach = 0;
+    mainCamera.farReach = 0;
     if (Camera::focusOnStage(&mainCamera) < 0)
         return -1;
-    mainCamera.depthReach = std::min(pViewer->fittedStage[0] * 0.5f * depthMargin,
-                                     mainCamera.focusDistance * (1 - minNearShare));
+    float nearReach = pViewer->fittedStage[0] * 0.5f * depthMargin;
+    if (pViewer->showGrid && pViewer->floorN >= 0) {
+        nearReach = std::max(nearReach, mainCamera.focusDistance - nearestFloorSeen(pViewer) * floorNearShare);
+        mainCamera.farReach = floorHalfDiagonal(pViewer) * floorDepthMargin;
+    }
+    mainCamera.depthReach = std::min(nearReach, mainCamera.focusDistance * (1 - minNearShare));
     return Camera::buildViewProjection(&mainCamera);
 }
 
@@ -495,12 +572,21 @@ int pickNewSeed(ModelViewer* pViewer) {
     return 1;
 }
 
+// The cell side as an author would write it: "0.5", "2", "100".
+static std::string gridCellText(float cell) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", cell);
+    return text;
+}
+
 std::string viewerTitle(const ModelViewer* pViewer) {
     const std::string& path = pViewer->options.modelPath;
     size_t lastSlash = path.rfind('/');
     std::string name = (lastSlash == std::string::npos) ? path : path.substr(lastSlash + 1);
-    return name + " - " + messagesText(pViewer->messagesN) + " - seed " + std::to_string(pViewer->seed) +
-           " - kestrova_view";
+    std::string title = name + " - " + messagesText(pViewer->messagesN) + " - seed " + std::to_string(pViewer->seed);
+    if (pViewer->showGrid && pViewer->gridCell > 0)
+        title += " - grid " + gridCellText(pViewer->gridCell);
+    return title + " - kestrova_view";
 }
 
 int stepViewer(ModelViewer* pViewer, uint64_t nowMillis) {
@@ -528,8 +614,8 @@ int stepViewer(ModelViewer* pViewer, uint64_t nowMillis) {
     return 1;
 }
 
-// Space turns or stops, F frames, R reloads, P reloads with a new seed (new paints), Escape closes; presses
-// only, not repeats.
+// Space turns or stops, F frames, G shows or hides the floor, R reloads, P reloads with a new seed (new
+// paints), Escape closes; presses only, not repeats.
 static void viewerKeyCallback(GLFWwindow* pWindow, int key, int /*scanCode*/, int action, int /*modifiers*/) {
     if (action != GLFW_PRESS)
         return;
@@ -539,6 +625,8 @@ static void viewerKeyCallback(GLFWwindow* pWindow, int key, int /*scanCode*/, in
         theViewer.turning = !theViewer.turning;
     else if (key == GLFW_KEY_F)
         theViewer.frameAsked = 1;
+    else if (key == GLFW_KEY_G)
+        toggleGrid(&theViewer);
     else if (key == GLFW_KEY_R)
         theViewer.reloadAsked = 1;
     else if (key == GLFW_KEY_P)

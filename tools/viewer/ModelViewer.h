@@ -16,6 +16,9 @@ struct GLFWwindow;
 extern const float maxViewerPitch;
 // Time between two looks at the watched files.
 extern const int watchIntervalMillis;
+// The floor laid under the model: a square of floorCellsAcross cells one unit wide, its upper face at y = 0.
+extern const char* const floorModelPath;
+extern const int floorCellsAcross;
 
 // What the command line asks for.
 struct ViewerOptions {
@@ -30,6 +33,7 @@ struct ViewerOptions {
     bool help = false;         // --help: print the usage, nothing else
     bool seedGiven = false;    // --seed N: the random choices (a car's paints) the seed gives
     unsigned int seed = 0;
+    bool grid = true;          // --no-grid: the floor under the model hidden at first
 };
 
 // The viewer's command line, as its usage line and --help tell it.
@@ -61,6 +65,9 @@ struct ModelViewer {
     float fittedStage[2] = {20, 20};  // stage width and height at zoom 1
     float lookAtPoint[3] = {0, 0, 0};
     int turning = 0;      // the camera goes round by a degree a frame
+    int showGrid = 1;     // the floor under the model is drawn
+    int floorN = -1;      // the floor in sceneSubjects, -1 when none is laid
+    float gridCell = 0;   // the side of a floor cell in scene units, 0 when no floor is laid
     uint64_t lastPollMillis = 0;
     unsigned int seed = 0;  // every load starts its random choices from it, so a reload shows the same paints
     int reloadAsked = 0;  // set by the keys, carried out by the next step between frames
@@ -91,7 +98,8 @@ float clampViewerPitch(float pitch);
 int setUpViewer(ModelViewer* pViewer, const ViewerOptions& options);
 
 // Loads the model into sceneSubjects (freeing the previous one first), runs its variant script, counts its
-// messages, watches every file it read and fits the camera the first time something is built.
+// messages, watches every file it read, lays the floor under it and fits the camera the first time something
+// is built.
 // 1 something built, -1 nothing (the messages say why).
 int loadViewedModel(ModelViewer* pViewer, ProgressBar* pProgressBar);
 
@@ -101,6 +109,18 @@ int reloadViewedModel(ModelViewer* pViewer);
 // Frees what the last load made: its subjects, draw jobs and buffers, the textures, the depth map and
 // the colours and adjustments of the program-wide lists. Returns 1.
 int releaseViewedModel(ModelViewer* pViewer);
+
+// The side of a floor cell for a model of the bounding radius: the smallest of 1, 2 and 5 times a power of ten
+// that puts at least twice the radius between the model's middle and the floor's edges.
+float floorCellSize(float radius);
+
+// Lays the floor under the model's box, its cells of floorCellSize, its upper face a little below the box's
+// lowest point so that a face lying there is not lost in it; hidden unless showGrid. 1 laid, 0 nothing was
+// built to lay it under, -1 the floor's file could not be loaded (logged).
+int layFloor(ModelViewer* pViewer);
+
+// Shows the floor or hides it. Returns 1.
+int toggleGrid(ModelViewer* pViewer);
 
 // Looks at every watched file once; a file that is gone or back is logged. 1 when any differs from when it
 // was last looked at (time, size, being there), else 0.
@@ -122,7 +142,8 @@ int panView(ModelViewer* pViewer, float dxPixels, float dyPixels);
 // Nearer by 10 % a wheel step up, farther a step down, within 1/20 to 20 times the fitted size. Returns 1.
 int zoomView(ModelViewer* pViewer, float wheelSteps);
 
-// The window title: the file's name, the number of messages of the last load and the seed.
+// The window title: the file's name, the number of messages of the last load, the seed and, while the floor
+// shows, the side of its cells.
 std::string viewerTitle(const ModelViewer* pViewer);
 // Takes a new seed from the clock and asks for a reload: the same model with other random choices. Returns 1.
 int pickNewSeed(ModelViewer* pViewer);

@@ -16,10 +16,12 @@
 #include <vector>
 
 #include "app/Camera.h"
+#include "app/GLplatform.h"
 #include "app/Random.h"
 #include "app/SceneSubj.h"
 #include "app/TheProject.h"
 #include "data/FileLoader.h"
+#include "model/AuthorWarnings.h"
 #include "render/DepthMap.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ShippedShadersGLTest.h"
@@ -55,9 +57,10 @@ protected:
         std::ofstream(folder + "/" + name, std::ios::binary) << text;
     }
     // Loads the file of the folder as the program would: a path on disk, messages kept for the test.
-    int load(const std::string& name) {
+    int load(const std::string& name, bool grid = true) {
         ViewerOptions options;
         options.modelPath = folder + "/" + name;
+        options.grid = grid;
         setUpViewer(&viewer, options);
         return loadViewedModel(&viewer, nullptr);
     }
@@ -178,7 +181,8 @@ TEST_F(ModelViewerGL, messagesOfEachLoadAreCountedAndPassedOnAgain) {
     EXPECT_TRUE(log.contains("unhandled tag <wheelz/>"));
     EXPECT_TRUE(log.contains("ERROR loading "));
     EXPECT_EQ(viewer.verticesN, 48) << "what could be built is still shown";
-    EXPECT_EQ(viewer.shownTitle, "car.txt - 2 messages - seed " + std::to_string(viewer.seed) + " - kestrova_view");
+    EXPECT_EQ(viewer.shownTitle,
+              "car.txt - 2 messages - seed " + std::to_string(viewer.seed) + " - grid 0.5 - kestrova_view");
     EXPECT_TRUE(watches("hub.txt")) << "a file asked for and missing may be written later";
 }
 
@@ -246,7 +250,7 @@ TEST_F(ModelViewerGL, includeCyclesAreWatchedOnceAFile) {
 
 TEST_F(ModelViewerGL, snapshotShowsTheModelsColourInTheMiddleAndTheBackgroundAround) {
     write("box.txt", std::string(redMaterial) + cube);
-    ASSERT_EQ(load("box.txt"), 1);
+    ASSERT_EQ(load("box.txt", false), 1);
     dirToMainLight[0] = -1;
     dirToMainLight[1] = 1;
     dirToMainLight[2] = 0.5f;
@@ -274,6 +278,81 @@ TEST_F(ModelViewerGL, snapshotShowsTheModelsColourInTheMiddleAndTheBackgroundAro
         for (int x = 0; x < width; x++)
             colouredN += pixelAt(x, y)[0] > 30 ? 1 : 0;
     EXPECT_GT(colouredN, width * height / 10) << "a framed box fills a good part of the picture";
+}
+
+// The red of the window's pixel where the world point falls through mainCamera; -1 outside the window.
+static int redAtWorldPoint(const float* point, int width, int height) {
+    float world[4] = {point[0], point[1], point[2], 1};
+    float clip[4];
+    multiplyMatrixByVector(clip, mainCamera.mViewProjection, world, 1);
+    int x = static_cast<int>((clip[0] / clip[3] + 1) * 0.5f * width);
+    int y = static_cast<int>((clip[1] / clip[3] + 1) * 0.5f * height);
+    if (!(clip[3] > 0) || x < 0 || y < 0 || x >= width || y >= height)
+        return -1;
+    unsigned char rgba[4] = {0, 0, 0, 0};
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return rgba[0];
+}
+
+TEST_F(ModelViewerGL, floorLiesUnderTheModelTakesItsShadowAndGHidesIt) {
+    // a pole 4 high from y = -1: its bounding radius, 2.02, asks for cells of 0.5
+    write("pole.txt", std::string(redMaterial) + "<vs=box whl=0.4,4,0.4/>\n<a=front,back,left,right,top,bottom py=1/>\n");
+    ASSERT_EQ(load("pole.txt", false), 1);
+    const int bareVerticesN = viewer.verticesN;
+    releaseViewedModel(&viewer);
+    viewer = ModelViewer();
+    // the floor's file loads without a message or a warning: the viewer's own line is all that is said
+    authorWarningsOn = true;
+    log.clear();
+    ASSERT_EQ(load("pole.txt"), 1);
+    authorWarningsOn = false;
+    EXPECT_EQ(viewer.verticesN, bareVerticesN) << "the floor is no part of the model";
+    EXPECT_FLOAT_EQ(viewer.box.bbMin[1], -1) << "nor of its box";
+    EXPECT_EQ(viewer.messagesN, 0);
+    ASSERT_EQ(log.messages.size(), 1u) << log.text();
+    EXPECT_EQ(log.messages[0].rfind("kestrova_view: ", 0), 0u) << log.text();
+    ASSERT_GE(viewer.floorN, 0);
+    const SceneSubj* pFloor = sceneSubjects[viewer.floorN];
+    EXPECT_FLOAT_EQ(viewer.gridCell, 0.5f);
+    EXPECT_FLOAT_EQ(pFloor->scale[0], 0.5f);
+    EXPECT_NEAR(pFloor->ownCoords.pos[1], -1, 0.01f);
+    EXPECT_LT(pFloor->ownCoords.pos[1], -1) << "just below the lowest point";
+    // the floor's corners in front of the eye are short of the far plane too
+    for (float x : {-10.0f, 10.0f})
+        for (float z : {-10.0f, 10.0f}) {
+            float corner[4] = {x, -1, z, 1};
+            float clip[4];
+            multiplyMatrixByVector(clip, mainCamera.mViewProjection, corner, 1);
+            if (clip[3] > 0)
+                EXPECT_LT(clip[2], clip[3]) << "corner " << x << "," << z;
+        }
+
+    // seen from above, with the light of the programs: the pole's shadow falls along +x and -z
+    dirToMainLight[0] = -1;
+    dirToMainLight[1] = 1;
+    dirToMainLight[2] = 0.5f;
+    normalizeVector3(dirToMainLight);
+    setUpDepthMap();
+    viewer.pitch = 89;
+    viewer.zoom = 8;
+    aimViewerCamera(&viewer);
+    TheProject::drawScene();
+    const float inShadow[3] = {2.25f, -1, -1.125f};  // where the pole's point 1.25 high falls along the light
+    const float litFacing[3] = {-2.25f, -1, 1.125f};
+    const float litBeside[3] = {2.25f, -1, 1.125f};
+    int shadowRed = redAtWorldPoint(inShadow, 640, 480);
+    int litRed = redAtWorldPoint(litFacing, 640, 480);
+    ASSERT_GT(shadowRed, 0) << "the floor is drawn there";
+    EXPECT_LT(shadowRed * 4, litRed * 3);
+    EXPECT_LT(shadowRed * 4, redAtWorldPoint(litBeside, 640, 480) * 3);
+
+    // G hides it: the background shows where it was, and G again brings it back
+    toggleGrid(&viewer);
+    TheProject::drawScene();
+    EXPECT_EQ(redAtWorldPoint(litFacing, 640, 480), 0);
+    toggleGrid(&viewer);
+    TheProject::drawScene();
+    EXPECT_EQ(redAtWorldPoint(litFacing, 640, 480), litRed);
 }
 
 TEST_F(ModelViewerGL, snapshotToAFolderThatIsNotThereIsLogged) {

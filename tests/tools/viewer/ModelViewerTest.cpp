@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Camera.h"
@@ -28,6 +29,7 @@ TEST(ModelViewerOptions, goodCommandLinesAreReadWhole) {
         {{"car.txt", "--pitch", "89", "--size", "4096x16", "--yaw", "720"}, {"car.txt", "", "", 720, 89, 4096, 16}},
         {{"--no-warnings", "car.txt"}, {"car.txt", "", "", 150, 25, 640, 480, false}},
         {{"car.txt", "--seed", "4294967295"}, {"car.txt", "", "", 150, 25, 640, 480, true, false, true, 4294967295u}},
+        {{"car.txt", "--no-grid"}, {"car.txt", "", "", 150, 25, 640, 480, true, false, false, 0, false}},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.args.back());
@@ -44,6 +46,7 @@ TEST(ModelViewerOptions, goodCommandLinesAreReadWhole) {
         EXPECT_EQ(options.warnings, testCase.expected.warnings);
         EXPECT_EQ(options.seedGiven, testCase.expected.seedGiven);
         EXPECT_EQ(options.seed, testCase.expected.seed);
+        EXPECT_EQ(options.grid, testCase.expected.grid);
     }
 }
 
@@ -145,6 +148,23 @@ TEST(ModelViewerTitle, namesTheFileCountsTheMessagesAndShowsTheSeed) {
     viewer.messagesN = 12;
     viewer.seed = 4294967295u;
     EXPECT_EQ(viewerTitle(&viewer), "car.txt - 12 messages - seed 4294967295 - kestrova_view");
+    // the floor's cell, while it shows
+    viewer.gridCell = 0.2f;
+    EXPECT_EQ(viewerTitle(&viewer), "car.txt - 12 messages - seed 4294967295 - grid 0.2 - kestrova_view");
+    toggleGrid(&viewer);
+    EXPECT_EQ(viewerTitle(&viewer), "car.txt - 12 messages - seed 4294967295 - kestrova_view");
+}
+
+TEST(ModelViewerFloor, cellsAreRoundSizesThatLeaveTwiceTheRadiusToTheEdges) {
+    const std::pair<float, float> cases[] = {
+        {1.0f, 0.1f}, {1.1f, 0.2f}, {3.0f, 0.5f}, {5.0f, 0.5f}, {5.1f, 1.0f}, {20.0f, 2.0f},
+        {0.01f, 0.001f}, {450.0f, 50.0f}, {0.0f, 1.0f}, {-3.0f, 1.0f},
+    };
+    for (const auto& [radius, cell] : cases) {
+        EXPECT_FLOAT_EQ(floorCellSize(radius), cell) << "radius " << radius;
+        if (radius > 0)
+            EXPECT_GE(floorCellSize(radius) * floorCellsAcross / 2, radius * 2 * 0.9999f) << "radius " << radius;
+    }
 }
 
 TEST(ModelViewerPaths, dataPathsStayAndDiskPathsAreNamedFromTheAppFolder) {
