@@ -5,7 +5,7 @@
 // end; control characters of the files quoted come escaped (\x1b), so a file cannot drive the terminal.
 // Each message is followed by the line of the tag that caused it and the chain of files that led there:
 //    at /dt/models/x/body.txt:42, included from /dt/models/x/root01.txt:7
-//   modelcheck [--root FOLDER] [--no-warnings] [--gltf OUT.glb] [--obj OUT.obj] MODEL...
+//   modelcheck [--root FOLDER] [--no-warnings] [--seed N] [--gltf OUT.glb] [--obj OUT.obj] MODEL...
 // A MODEL is a data path or a file on disk (a relative path from the working folder), as kestrova_view
 // takes it. Data paths resolve against this tool's folder, as they do for the programs beside it; with
 // --root they resolve against FOLDER (the source tree, say, or a test's own folder). Either must hold
@@ -13,6 +13,9 @@
 // Beyond the messages it warns of what the author wrote and the loader ignores (an attribute its tag never
 // reads, with the nearest one it does: "WARNING: unknown attribute 'pzz' in <a>, did you mean 'pz'?"; a face
 // a shape does not have; a block left open; a tag without its ">"); --no-warnings leaves them out.
+// The variant script of a model's root runs after its load, as when a program shows the model, so that its
+// messages are said too; the report names what it chose and the seed its random choices came from, which
+// --seed N fixes (every model starts from it), so that a run can be made again with the same choices.
 // --gltf and --obj (with exactly one model) also write the model as built: a binary glTF file, and an
 // OBJ file with its MTL file and colour images beside it; each adds a line saying what was written.
 // Exit code: 0 nothing was logged, 1 something was (a message or a warning, printed above the reports), 2 bad
@@ -22,11 +25,13 @@
 // The report of one file; subjects and draw jobs are numbered from the model's first, and a job shared by
 // several subjects (a sub-model loaded twice is copied) is listed once, with the first of them:
 //   /dt/models/x/a.txt: 2 subjects, 2 draw jobs; box from (-1.00, -1.00, 0.00) to (1.00, 1.00, 0.00)
+//   variant script deploy01.txt, seed 42: colours bodyColor #a01010, trimColor #d8d8d8ff; materials chrome
 //     subject 0 "": class "", root, at (0.00, 0.00, 0.00), angles (0.00, 0.00, 0.00), scale 1.00, draw job 0
 //     subject 1 "door": class "", parent 0, at (2.00, 0.00, 0.00), angles (0.00, 90.00, 0.00), scale 1.00, draw job 1
 //     draw job 0 of subject 0: phong line strip, 5 vertices, 0 indices
 //     draw job 1 of subject 1: phong lines, 2 vertices, 0 indices
 //     before merging: 7 vertices, 0 triangles; after merging: 7 vertices, 0 indices
+// (the variant script's line only for a root that has one; "no colours", "no materials" when it chose none).
 // A subject's parent is "root", "parent n" or "no parent" (placed in world coordinates); its jobs are
 // "draw job n", "draw jobs n to m" or "no draw jobs".
 // "Before merging" counts the lists of every builder of the model (its sub-models have their own) as
@@ -48,11 +53,13 @@
 #include "app/Diagnostics.h"
 #include "app/GLplatform.h"
 #include "app/ProgramEntry.h"
+#include "app/Random.h"
 #include "app/SceneSubj.h"
 #include "app/TheProject.h"
 #include "builder/ModelBuilder1base.h"
 #include "data/FileLoader.h"
 #include "model/AuthorWarnings.h"
+#include "model/Material.h"
 #include "model/ModelLoader.h"
 #include "render/DrawJob.h"
 #include "render/Shader.h"
@@ -69,7 +76,7 @@ static const int exitExportFailed = 4;
 static const int exitFileUnread = 5;
 
 static const char* const usageText =
-    "usage: modelcheck [--root FOLDER] [--no-warnings] [--gltf OUT.glb] [--obj OUT.obj] MODEL...  "
+    "usage: modelcheck [--root FOLDER] [--no-warnings] [--seed N] [--gltf OUT.glb] [--obj OUT.obj] MODEL...  "
     "(e.g. /dt/models/cars/x/root01.txt)\n";
 
 // What the command line asks for.
@@ -80,6 +87,8 @@ struct Options {
     std::string gltfPath;  // "" = no glTF export
     std::string objPath;   // "" = no OBJ export
     bool warnings = true;  // the author's warnings besides the loader's messages
+    bool seedGiven = false;  // --seed N: the random choices of the variant scripts
+    unsigned int seed = 0;
 };
 
 static int messagesN = 0;
@@ -131,6 +140,11 @@ static int readOptions(Options* pOptions, int argc, char** argv) {
             return 1;
         } else if (arg == "--no-warnings") {
             pOptions->warnings = false;
+        } else if (arg == "--seed") {
+            if (i + 1 >= argc || readRandomSeed(argv[i + 1], &pOptions->seed) < 0)
+                fault = "--seed needs a number from 0 to 4294967295";
+            pOptions->seedGiven = true;
+            i++;
         } else if (arg.compare(0, 1, "-") == 0) {
             fault = "unknown option";
         } else {
@@ -210,8 +224,52 @@ static void printSubject(const SceneSubj* pSubj, int rootN, const std::map<int, 
                 jobRangeText(pSubj, jobs).c_str());
 }
 
-// The report of one loaded file (see the top of this file).
-static void printReport(const char* dataPath, int rootN) {
+// A colour as written in a model file: "#rrggbb", and its alpha after it unless it is opaque.
+static std::string colorText(unsigned int rgbaPacked) {
+    char text[12];
+    unsigned int alpha = rgbaPacked >> 24;
+    if (alpha == 0xFF)
+        std::snprintf(text, sizeof(text), "#%02x%02x%02x", rgbaPacked & 0xFF, (rgbaPacked >> 8) & 0xFF,
+                      (rgbaPacked >> 16) & 0xFF);
+    else
+        std::snprintf(text, sizeof(text), "#%02x%02x%02x%02x", rgbaPacked & 0xFF, (rgbaPacked >> 8) & 0xFF,
+                      (rgbaPacked >> 16) & 0xFF, alpha);
+    return text;
+}
+
+// What a custom list of a subject holds, "colours bodyColor #a01010, trimColor #d8d8d8", each record as
+// described; "no colours" when it holds nothing.
+template <typename Record, typename Describe>
+static std::string listText(const std::vector<Record*>* pList, const char* what, Describe describe) {
+    std::string text;
+    if (pList != nullptr)
+        for (const Record* pRecord : *pList)
+            text += (text.empty() ? "" : ", ") + describe(*pRecord);
+    return text.empty() ? std::string("no ") + what : std::string(what) + " " + text;
+}
+
+// The variant script's line of the report: what the root's script chose, and from which seed.
+static void printVariantChoices(const SceneSubj* pRoot, unsigned int seed) {
+    if (pRoot->onDeployScript[0] == 0)
+        return;
+    std::string script = pRoot->onDeployScript;
+    std::string colours = listText(pRoot->customColors, "colours", [](const NamedColor& color) {
+        return std::string(color.colorName) + " " + colorText(color.rgbaPacked);
+    });
+    std::string materials = listText(pRoot->customMaterials, "materials",
+                                     [](const MaterialAdjust& material) { return std::string(material.materialName); });
+    std::printf("  variant script %s, seed %u: %s; %s\n", script.substr(script.rfind('/') + 1).c_str(), seed,
+                colours.c_str(), materials.c_str());
+}
+
+// Runs the root's variant script, as a program does when it shows the model.
+static void deployModel(SceneSubj* pRoot) {
+    SceneSubj::assignRoot(pRoot);
+    pRoot->onDeploy();
+}
+
+// The report of one loaded file (see the top of this file), the variant script's choices made from the seed.
+static void printReport(const char* dataPath, int rootN, unsigned int seed) {
     if (rootN < 0) {
         std::printf("%s: no model\n", dataPath);
         return;
@@ -222,6 +280,7 @@ static void printReport(const char* dataPath, int rootN) {
     std::printf("%s: %d subjects, %d draw jobs; box from (%.2f, %.2f, %.2f) to (%.2f, %.2f, %.2f)\n", dataPath,
                 endN - rootN, static_cast<int>(jobs.size()), shown(box.bbMin[0]), shown(box.bbMin[1]),
                 shown(box.bbMin[2]), shown(box.bbMax[0]), shown(box.bbMax[1]), shown(box.bbMax[2]));
+    printVariantChoices(sceneSubjects[rootN], seed);
     for (int subjN = rootN; subjN < endN; subjN++)
         if (sceneSubjects[subjN] != nullptr)
             printSubject(sceneSubjects[subjN], rootN, jobs);
@@ -318,15 +377,19 @@ int main(int argc, char** argv) {
         builderListsTally = BuilderListsTally();
         size_t unreadBeforeN = unreadModelFiles.size();
         std::string dataPath = dataPathOfGivenPath(givenPath);
+        unsigned int seed = options.seedGiven ? options.seed : clockRandomSeed();
+        setRandomSeed(seed);
         int rootN = dataPath.empty() ? -1
                                      : ModelLoader::loadModel(&sceneSubjects, nullptr, nullptr, dataPath, "", nullptr,
                                                               nullptr);
+        if (rootN >= 0)
+            deployModel(sceneSubjects[rootN]);
         // A file that could not be read built nothing to report: its message says why.
         if (dataPath.empty() || unreadModelFiles.size() > unreadBeforeN) {
             unreadN++;
             continue;
         }
-        printReport(givenPath.c_str(), rootN);
+        printReport(givenPath.c_str(), rootN, seed);
         exported = std::min(exported, exportModel(options, rootN));
     }
     setLogSink(nullptr);

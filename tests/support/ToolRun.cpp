@@ -59,7 +59,8 @@ bool onlyReportLines(const std::string& out) {
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);) {
         bool report = line.rfind("/dt/", 0) == 0 || line.rfind("  subject ", 0) == 0 ||
-                      line.rfind("  draw job ", 0) == 0 || line.rfind("  before merging: ", 0) == 0;
+                      line.rfind("  draw job ", 0) == 0 || line.rfind("  before merging: ", 0) == 0 ||
+                      line.rfind("  variant script ", 0) == 0;
         if (!report)
             return false;
     }

@@ -24,7 +24,7 @@ namespace {
 // Generous: a sanitizer build on a loaded machine starts slowly.
 const int runMillis = 60000;
 const char* const usageLine =
-    "usage: modelcheck [--root FOLDER] [--no-warnings] [--gltf OUT.glb] [--obj OUT.obj] MODEL...  "
+    "usage: modelcheck [--root FOLDER] [--no-warnings] [--seed N] [--gltf OUT.glb] [--obj OUT.obj] MODEL...  "
     "(e.g. /dt/models/cars/x/root01.txt)\n";
 // Run before modelcheck so that it cannot open a window: the display variables unset.
 const std::vector<std::string> withoutDisplay = {"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY"};
@@ -167,6 +167,9 @@ TEST_F(Modelcheck, badUsageExitsWithCodeTwo) {
         {{"--obj", "a.obj"}, "no data path"},
         {{"/dt/models/x/a.txt", "--obj"}, "--gltf and --obj need an output file"},
         {{"--gltf", "", "/dt/models/x/a.txt"}, "--gltf and --obj need an output file"},
+        {{"/dt/models/x/a.txt", "--seed"}, "--seed needs a number from 0 to 4294967295"},
+        {{"--seed", "-1", "/dt/models/x/a.txt"}, "--seed needs a number from 0 to 4294967295"},
+        {{"--seed", "4294967296", "/dt/models/x/a.txt"}, "--seed needs a number from 0 to 4294967295"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -522,6 +525,45 @@ TEST_F(Modelcheck, reportListsTheSubjectsAndTheirDrawJobs) {
               "  draw job 2 of subject 1: phong lines, 2 vertices, 0 indices\n"
               "  before merging: 9 vertices, 0 triangles; after merging: 9 vertices, 0 indices\n");
     EXPECT_EQ(run.err, "");
+}
+
+// The root's variant script runs as when a program shows the model: what it chose is reported with the seed it
+// came from, the same seed gives the same choices in every run and for every model, and its messages count.
+TEST_F(Modelcheck, variantScriptRunsAndASeedMakesItsChoicesAgain) {
+    const std::string model = "<elementProps onDeploy=\"paint.txt\"/>\n<color_as=body uColor=#ff0000/>\n"
+                              "<mt_type=phong uColor_use=body/>\n"
+                              "<vs=box whl=1/>\n<a=front/>\n";
+    root.writeFile("/dt/models/x/paint.txt", "<setColor=body pickOneOf=\"random\"/>\n<setColor=trim valueOf=#10203040/>\n");
+    root.writeFile("/dt/models/x/a.txt", model);
+    root.writeFile("/dt/models/x/b.txt", model);
+    // the variant script's line of a report: "  variant script paint.txt, seed 42: colours body #..., trim ..."
+    auto choices = [](const ToolRun& run) {
+        std::vector<std::string> lines;
+        for (size_t at = run.out.find("  variant script "); at != std::string::npos;
+             at = run.out.find("  variant script ", at + 1))
+            lines.push_back(run.out.substr(at, run.out.find('\n', at) - at));
+        return lines;
+    };
+    const std::vector<std::string> args = {"--root", root.rootPath, "--seed", "42", "/dt/models/x/a.txt",
+                                           "/dt/models/x/b.txt"};
+    ToolRun first = runModelcheck(args, root.rootPath);
+    ToolRun second = runModelcheck(args, root.rootPath);
+    EXPECT_EQ(first.exitCode, 0) << first.out;
+    EXPECT_TRUE(onlyReportLines(first.out)) << first.out;
+    ASSERT_EQ(choices(first).size(), 2u) << first.out;
+    EXPECT_EQ(choices(first)[0].rfind("  variant script paint.txt, seed 42: colours body #", 0), 0u) << first.out;
+    EXPECT_NE(choices(first)[0].find(", trim #10203040; no materials"), std::string::npos) << first.out;
+    EXPECT_EQ(choices(first)[1], choices(first)[0]) << "every model starts from the seed";
+    EXPECT_EQ(second.out, first.out);
+    // another seed, another random colour (but for one chance in sixteen million)
+    ToolRun other = runModelcheck({"--root", root.rootPath, "--seed", "43", "/dt/models/x/a.txt"}, root.rootPath);
+    ASSERT_EQ(choices(other).size(), 1u) << other.out;
+    EXPECT_NE(choices(other)[0].substr(choices(other)[0].find(": ")), choices(first)[0].substr(choices(first)[0].find(": ")));
+    // a script's mistake is a message of the model's check
+    root.writeFile("/dt/models/x/paint.txt", "<setColor=body valueOf=noSuchColour/>\n");
+    ToolRun told = runModelcheck({"--root", root.rootPath, "/dt/models/x/a.txt"}, root.rootPath);
+    EXPECT_EQ(told.exitCode, 1) << told.out;
+    EXPECT_NE(told.out.find("paint.txt:1"), std::string::npos) << told.out;
 }
 
 TEST_F(Modelcheck, messagesNameTheirPlaceThroughIncludesAndElements) {
