@@ -150,9 +150,23 @@ LogLocator setLogLocator(LogLocator locator) {
     return previous;
 }
 
-// The text with the locator's line after it, on a line of its own; the text alone when there is none.
+static std::string placeOverride;
+
+std::string currentLogLocation() {
+    if (!placeOverride.empty())
+        return placeOverride;
+    return (currentLocator != nullptr) ? currentLocator() : "";
+}
+
+std::string setLogPlace(const std::string& locationLine) {
+    std::string previous = placeOverride;
+    placeOverride = locationLine;
+    return previous;
+}
+
+// The text with its location line after it, on a line of its own; the text alone when there is none.
 static std::string withLocation(const std::string& text) {
-    std::string location = (currentLocator != nullptr) ? currentLocator() : "";
+    std::string location = currentLogLocation();
     if (location.empty())
         return text;
     bool endsLine = !text.empty() && text.back() == '\n';

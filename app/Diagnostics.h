@@ -39,6 +39,13 @@ typedef std::string (*LogLocator)();
 // has a location gets it as its last line, in the same call of the sink, after a line end of its own.
 LogLocator setLogLocator(LogLocator locator);
 
+// The location line a message logged now would carry; "" when it would carry none.
+std::string currentLogLocation();
+
+// Makes the messages logged from now on carry this location line instead of the locator's ("" lets the
+// locator say it again), for work done after the tag that caused it was read. Returns the line before.
+std::string setLogPlace(const std::string& locationLine);
+
 // Opens a repeat limit (one model load): from now on each kind of message is passed on once. Limits
 // nest; the outermost one counts for all.
 void beginRepeatLimit();

@@ -226,12 +226,21 @@ static int buildJobOfBatch(std::vector<DrawJob*>* pDrawJobs, std::vector<unsigne
 
 // ---- the two paths of buildDrawJobs ----
 
+// Makes the messages of the material's jobs (no shader for it, its layer not found) say the place of the tag
+// that added the material: the jobs are built when the whole file has been read. Returns the place before.
+static std::string sayAtMaterialPlace(const ModelBuilder1base* pMB, int materialN) {
+    bool known = materialN >= 0 && static_cast<size_t>(materialN) < pMB->materialPlaces.size();
+    return setLogPlace(known ? pMB->materialPlaces[materialN] : "");
+}
+
 // One job of material 0 over the whole mesh, for the model's only subject. Returns 1.
 static int buildWholeMeshJob(ModelBuilder1base* pMB, std::vector<SceneSubj*>* pSubjs,
                              std::vector<DrawJob*>* pDrawJobs, std::vector<unsigned int>* pBuffersIds) {
     int startN = static_cast<int>(pDrawJobs->size());
+    std::string placeBefore = sayAtMaterialPlace(pMB, 0);
     ModelBuilder1base::buildSingleDrawJob(pDrawJobs, pBuffersIds, pMB->materialsList[0], &pMB->vertices,
                                           &pMB->triangles);
+    setLogPlace(placeBefore);
     SceneSubj* pSubj = subjectAt(pSubjs, pMB->subjNumbersList[0]);
     if (pSubj != nullptr) {
         pSubj->djStartN = startN;
@@ -406,9 +415,12 @@ static int buildJobsPerSubjectAndMaterial(ModelBuilder1base* pMB, std::vector<Sc
             size_t trianglesEndN = triangleEntryN;
             if (trianglesEndN < triangleOrder.jobKeys.size() && triangleOrder.jobKeys[trianglesEndN] == key)
                 trianglesEndN = endOfJob(triangleOrder, triangleEntryN);
-            attemptsN += buildJobsOfMaterial(pMB, static_cast<int>(key % materialsN), &vertexOrder.recordNs[vertexEntryN],
+            int materialN = static_cast<int>(key % materialsN);
+            std::string placeBefore = sayAtMaterialPlace(pMB, materialN);
+            attemptsN += buildJobsOfMaterial(pMB, materialN, &vertexOrder.recordNs[vertexEntryN],
                                              verticesEndN - vertexEntryN, triangleOrder.recordNs.data() + triangleEntryN,
                                              trianglesEndN - triangleEntryN, pDrawJobs, pBuffersIds);
+            setLogPlace(placeBefore);
             vertexEntryN = verticesEndN;
             triangleEntryN = trianglesEndN;
         }

@@ -43,6 +43,14 @@ ModelBuilder1base::~ModelBuilder1base() {
     numbersMap.clear();
 }
 
+int ModelBuilder1base::numberOfMaterial(const Material& mt) {
+    size_t knownN = materialsList.size();
+    int mtN = findOrAddMaterial(&materialsList, mt);
+    if (materialsList.size() > knownN)
+        materialPlaces.resize(materialsList.size(), currentLogLocation());
+    return mtN;
+}
+
 int ModelBuilder1base::addVertex(float x, float y, float z, float nx, float ny, float nz) {
     Vertex* pVertex = new Vertex();
     copyMarks(pVertex->marks, currentMarks(this));

@@ -34,6 +34,7 @@ public:
     std::vector<VirtualShape*> vShapesStack;    // saved shape records
     VirtualShape* pCurVShape = nullptr;         // shape set by the last "vs" tag
     std::vector<Material*> materialsList;       // distinct materials; materialN indexes this list
+    std::vector<std::string> materialPlaces;    // of each material, the location line of the tag that added it
     int usingMaterialN = -1;                    // stamped on new vertices and triangles
     std::vector<int> materialsStack;            // saved usingMaterialN values
     std::vector<MaterialAdjust*> materialAdjustsList;  // the model's named adjustments
@@ -69,6 +70,9 @@ public:
     int releaseGroup();
     // Makes n the subject number of new records and lists it once in subjNumbersList. Returns 1.
     int useSubjN(int n);
+    // The number in materialsList of the material equal to mt; a new one is added, with the location of the
+    // tag being read, where the messages of its draw jobs are said.
+    int numberOfMaterial(const Material& mt);
     // Packs the mesh into draw jobs per subject and material, recording each subject's range. Returns jobs attempted.
     int buildDrawJobs(std::vector<SceneSubj*>* pSubjs, std::vector<DrawJob*>* pDrawJobs,
                       std::vector<unsigned int>* pBuffersIds);

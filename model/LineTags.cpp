@@ -239,7 +239,7 @@ int ModelLoader::processTag_tip() {
     mt.primitiveType = GL_LINES_CODE;
     copyText(mt.shaderType, sizeof(mt.shaderType), "phong");
     mt.uDiscardNormalsOut = 1;
-    pStart->materialN = findOrAddMaterial(&pMB->materialsList, mt);
+    pStart->materialN = pMB->numberOfMaterial(mt);
     vertices.push_back(pStart);
     Vertex* pEnd = new Vertex(*pStart);
     for (int axisN = 0; axisN < 3; axisN++)

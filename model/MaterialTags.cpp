@@ -83,8 +83,8 @@ static int readColorAttr(NamedColor* pColor, const std::string& attrName, const 
     std::string colorName = XMLparser::getStringValue(useAttr, tagStr);
     NamedColor* pFound = findColor(colorName, &pML->pRootModelBuilder->colorsList);
     if (pFound == nullptr) {
-        logMessage("ERROR in ModelLoader::fillProps_mt: can't find color %s %s\n", colorName.c_str(), tagStr.c_str());
-        logMessage("   file %s\n", pML->shownPath().c_str());
+        logMessage("ERROR in ModelLoader::fillProps_mt: can't find color %s %s\n   file %s\n", colorName.c_str(),
+                   tagStr.c_str(), pML->shownPath().c_str());
         return -1;
     }
     *pColor = *pFound;
@@ -269,7 +269,7 @@ int ModelLoader::processTag_mt_type() {
         pModelBuilder->materialsStack.push_back(pModelBuilder->usingMaterialN);
     Material mt;
     fillProps_mt(&mt, currentTag, this);
-    pModelBuilder->usingMaterialN = findOrAddMaterial(&pModelBuilder->materialsList, mt);
+    pModelBuilder->usingMaterialN = pModelBuilder->numberOfMaterial(mt);
     return 1;
 }
 
@@ -304,7 +304,7 @@ int ModelLoader::processTag_mt_adjust() {
     applyMaterialAdjust(&mt, pMaterialAdjust);
     std::vector<int>& saved = pModelBuilder->materialsStack;
     saved.push_back(pModelBuilder->usingMaterialN);
-    pModelBuilder->usingMaterialN = findOrAddMaterial(&pModelBuilder->materialsList, mt);
+    pModelBuilder->usingMaterialN = pModelBuilder->numberOfMaterial(mt);
     if (closedTag) {
         saved.pop_back();
         delete pMaterialAdjust;

@@ -472,7 +472,7 @@ static int adjustedMaterialN(ModelBuilder* pMB, const MaterialAdjust* pAdjust, i
         return found->second;
     Material adjusted = *pMB->materialsList[targetMaterialN];
     applyMaterialAdjust(&adjusted, pAdjust);
-    int mtN = findOrAddMaterial(&pMB->materialsList, adjusted);
+    int mtN = pMB->numberOfMaterial(adjusted);
     (*pAdjusted)[targetMaterialN] = mtN;
     return mtN;
 }

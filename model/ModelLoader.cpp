@@ -263,7 +263,7 @@ int ModelLoader::useLineMaterial(int primitiveType) {
     pModelBuilder->materialsStack.push_back(pModelBuilder->usingMaterialN);
     mt.primitiveType = primitiveType;
     fillProps_mt(&mt, currentTag, this);
-    pModelBuilder->usingMaterialN = findOrAddMaterial(&pModelBuilder->materialsList, mt);
+    pModelBuilder->usingMaterialN = pModelBuilder->numberOfMaterial(mt);
     return 1;
 }
 
@@ -512,7 +512,7 @@ int ModelLoader::processTag_dot() {
     getFloatArray(pV->aPos, 3, "dot", currentTag);
     getFloatArray(pV->aNormal, 3, "nrm", currentTag);
     pV->subjN = pModelBuilder->usingSubjN;
-    pV->materialN = findOrAddMaterial(&pModelBuilder->materialsList, mt);
+    pV->materialN = pModelBuilder->numberOfMaterial(mt);
     pModelBuilder->vertices.push_back(pV);
     Vertex* pTip = new Vertex(*pV);
     for (int i = 0; i < 3; i++)

@@ -69,7 +69,7 @@ static std::string sideAdjustName(const std::string& item) {
 static void adjustCurrentGroupMaterial(ModelBuilder* pMB, const Material* pCurrent, const MaterialAdjust* pAdjust) {
     Material adjusted = *pCurrent;
     applyMaterialAdjust(&adjusted, pAdjust);
-    int mtN = findOrAddMaterial(&pMB->materialsList, adjusted);
+    int mtN = pMB->numberOfMaterial(adjusted);
     if (mtN == pMB->usingMaterialN)
         return;
     for (size_t vertexN = pMB->pCurGroup->firstVertexN; vertexN < pMB->vertices.size(); vertexN++)

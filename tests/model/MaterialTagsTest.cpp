@@ -230,6 +230,7 @@ TEST_F(MaterialTagsTest, colourUseOfUnknownNameStopsReadingTheTag) {
         load(tag + "\n");
         EXPECT_EQ(tagLog.text(),
                   "ERROR in ModelLoader::fillProps_mt: can't find color nopaint " + tag + "\n" + fileLine());
+        EXPECT_EQ(tagLog.messages.size(), 1u) << "one message, its file line in it";
         EXPECT_EQ(current().lineWidth, 1);
     }
 }

@@ -817,9 +817,27 @@ TEST_F(ModelLoaderPlaces, messageWithNoTagAtHandNamesTheFileAndTheChainOnly) {
             // the tag that names a file it cannot read is at fault
             {"included file missing", "<model>\n<include=\"gone.txt\"/>\n", {}, a + ":2"},
             {"element file missing", "<model>\n\n<element=\"gone.txt\"/>\n", {}, a + ":3"},
-            // the draw jobs are built of the whole file, after its last tag
-            {"draw job without shader", "<line mt_type=phongg uColor=#ff0000>\n<p pxyz=0/>\n<p dx=1/>\n</line>\n", {},
-             a},
+        });
+}
+
+// The draw jobs are built of the whole file after its last tag, but what goes wrong with one is said at the
+// tag that set its material.
+TEST_F(ModelLoaderPlaces, drawJobsMessagesAreLocatedAtTheTagThatSetTheirMaterial) {
+    const std::string a = "/dt/models/x/a.txt";
+    const std::string box = "<vs=box whl=1/>\n<a=front/>\n";
+    expectLocations(
+        {
+            {"a line's own material", "<line mt_type=phongg uColor=#ff0000>\n<p pxyz=0/>\n<p dx=1/>\n</line>\n", {},
+             a + ":1"},
+            {"the only material, set after other tags", "<model>\n\n<mt_type=phongg uColor=#ff0000/>\n" + box, {},
+             a + ":3"},
+            // the first material has no faces, and so no job
+            {"the second of two materials", "<mt_type=phongg uColor=#ff0000/>\n\n<mt_type=phongg uColor=#00ff00/>\n" + box,
+             {}, a + ":3"},
+            {"a material set in an included file", "<model>\n<include=\"b.txt\"/>\n" + box,
+             {{"b.txt", "\n<mt_type=phongg uColor=#ff0000/>\n"}}, "/dt/models/x/b.txt:2, included from " + a + ":2"},
+            {"a second layer not found", "<model>\n<mt_type=phong uColor=#ff0000 layer2as=nothing/>\n" + box, {},
+             a + ":2"},
         });
 }
 
