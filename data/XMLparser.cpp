@@ -440,12 +440,20 @@ float XMLparser::getFloatValue(const std::string& name, const std::string& tag) 
     return result;
 }
 
+// What a list of numbers with a wrong count takes, as a line of its message: "   whl takes 3 numbers (or
+// one for all of them), not 2\n".
+static std::string wrongCountReason(const std::string& name, int n, size_t piecesN) {
+    return "   " + name + " takes " + std::to_string(n) + " numbers (or one for all of them), not " +
+           std::to_string(piecesN) + "\n";
+}
+
 int XMLparser::getFloatArray(float* target, int n, const std::string& name, const std::string& tag) {
     if (!varExists(name, tag))
         return 0;
     std::vector<std::string> pieces = splitString(getStringValue(name, tag), ",");
     if (pieces.size() != 1 && static_cast<int>(pieces.size()) != n) {
-        logMessage("ERROR in XMLparser::getFloatArray, %s, %s\n", name.c_str(), tag.c_str());
+        std::string reason = (pNamesLookedUp == nullptr) ? "" : wrongCountReason(name, n, pieces.size());
+        logMessage("ERROR in XMLparser::getFloatArray, %s, %s\n%s", name.c_str(), tag.c_str(), reason.c_str());
         return -1;
     }
     std::vector<float> values(target, target + (n > 0 ? n : 0));

@@ -43,7 +43,8 @@ public:
     std::string tagPlace();
 
     // While set, every attribute name looked up in a tag (by findAttr, so by every reader) is appended here:
-    // the model loader's check for attributes a tag's handler never reads. Null in the programs.
+    // the model loader's check for attributes a tag's handler never reads. Null in the programs. The author's
+    // tools that set it also get told, after a list of the wrong count of numbers, how many it takes.
     static std::vector<std::string>* pNamesLookedUp;
     // The names of the attributes the tag text holds, in order: its words after the tag's own name, outside
     // quoted values, up to "=" or a blank.

@@ -84,9 +84,13 @@ TEST_F(AuthorWarnings, attributeNoHandlerReadsIsToldAtItsLineWithTheNearestNameR
          {"WARNING: the word 'all' in a quoted value of <a> is read as an attribute\n" + at + "3\n"}},
         {"a tag without its >, at the line it starts", box + "<group>\n<a=front whl=1,1,1\n\n<a=back/>\n</group>\n",
          {}, {"WARNING: no > ends the tag <a=front whl=1,1,1, it runs into the next tag\n" + at + "4\n"}},
-        // the tag's message says what is wrong; the rest of a refused tag may well be unread
-        {"a tag refused with a message", box + "<a=front whl=1,1 pzz=3/>\n", {},
-         {"ERROR in XMLparser::getFloatArray, whl, <a=front whl=1,1 pzz=3/>\n" + at + "3\n"}},
+        // the tag's message says what is wrong, here with what the list takes; the rest of a refused tag may
+        // well be unread
+        {"a wrong count of numbers", box + "<a=front whl=1,1 pzz=3/>\n", {},
+         {"ERROR in XMLparser::getFloatArray, whl, <a=front whl=1,1 pzz=3/>\n"
+          "   whl takes 3 numbers (or one for all of them), not 2\n" + at + "3\n"}},
+        {"a word where a number belongs", box + "<a=front px=left/>\n", {},
+         {"ERROR in XMLparser::setFloatValue, px=left is not a valid number in <a=front px=left/>\n" + at + "3\n"}},
         {"a clean file", box + "<group>\n<a=front,back pz=0.5 scale=2/>\n</group>\n<clone ax=90/>\n"
                                 "<element=\"w.txt\" class=CarWheel name=w pxyz=1,0,0 ay=90 noShadow/>\n",
          {{"w.txt", box + "<a=top/>\n"}}, {}},
@@ -100,12 +104,12 @@ TEST_F(AuthorWarnings, attributeNoHandlerReadsIsToldAtItsLineWithTheNearestNameR
 }
 
 TEST_F(AuthorWarnings, programsWarnOfNothingAndTheMeshIsTheSameEitherWay) {
-    const std::string text = box + "<a=front pzz=3 px=0.5/>\n<a=back colour=red/>\n<a=lft/>\n";
+    const std::string text = box + "<a=front pzz=3 px=0.5/>\n<a=back colour=red/>\n<a=lft/>\n<a=top whl=1,1/>\n";
     load(text);
     std::vector<Vertex> warned;
     for (const Vertex* pVertex : builder.vertices)
         warned.push_back(*pVertex);
-    EXPECT_EQ(log.messages.size(), 3u);
+    EXPECT_EQ(log.messages.size(), 4u);
 
     authorWarningsOn = false;
     log.clear();
@@ -113,7 +117,9 @@ TEST_F(AuthorWarnings, programsWarnOfNothingAndTheMeshIsTheSameEitherWay) {
     quiet.lockGroup();
     quiet.useSubjN(0);
     load(modelPath, text, 0, &quiet);
-    EXPECT_TRUE(log.received.empty());
+    // the message of the wrong count as the programs log it, without what the tools add
+    EXPECT_EQ(log.received, std::vector<std::string>{"ERROR in XMLparser::getFloatArray, whl, <a=top whl=1,1/>\n"
+                                                     "   at /dt/models/x/a.txt:6\n"});
     ASSERT_EQ(quiet.vertices.size(), warned.size());
     for (size_t vN = 0; vN < warned.size(); vN++)
         for (int axisN = 0; axisN < 3; axisN++)
