@@ -9,6 +9,7 @@
 #include "app/Camera.h"
 #include "app/Clock.h"
 #include "app/Diagnostics.h"
+#include "app/FrameTimings.h"
 #include "app/GLplatform.h"
 #include "app/SceneSubj.h"
 #include "app/StartupTimings.h"
@@ -276,13 +277,24 @@ int TheProject::drawScene() {
     return 1;
 }
 
+// Shows the frame drawn at its time. It is handed to the driver first, so that the rasteriser works through
+// it while the loop waits, rather than at the swap after the wait, which would then come late.
+static void swapWhenDue() {
+    glFlush();
+    int64_t waitStartMicros = frameTimings.enabled ? frameTimings.pClock() : 0;
+    waitForFrameInterval();
+    int64_t swapStartMicros = frameTimings.enabled ? frameTimings.pClock() : 0;
+    glfwSwapBuffers(mainWindow);
+    if (frameTimings.enabled)
+        recordFrameTimes(&frameTimings, waitStartMicros, swapStartMicros, frameTimings.pClock());
+}
+
 int TheProject::drawFrame() {
     pollWindowEvents();
     drawScene();
     for (UISubj* pUISubj : uiSubjects)
         pUISubj->render();
-    waitForFrameInterval();
-    glfwSwapBuffers(mainWindow);
+    swapWhenDue();
     frameN++;
     return 1;
 }
