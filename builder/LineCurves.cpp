@@ -137,6 +137,8 @@ int ModelBuilder::processCurves(int firstN) {
                    verticesN);
         return -1;
     }
+    // the corners insert and remove points from the line's first on
+    forgetVertexMarksFrom(&marksIndex, firstN);
     // Walking down, the points each corner inserts lie at or after it and are never visited. A corner reads
     // and changes the two points after it at most, so the points past those are done: they wait in a list
     // of their own (still taking their room), and what a corner inserts moves a few points, not the rest of
@@ -192,6 +194,8 @@ int ModelBuilder::fillCurve(int s, std::vector<Vertex*>* pVertices, int firstN) 
         }
         arc.push_back(newPointCopy(pQ, pos));
     }
+    if (pVertices == &vertices)
+        forgetVertexMarksFrom(&marksIndex, s);
     pVertices->insert(pVertices->begin() + s, arc.begin(), arc.end());
     return d - 1;
 }

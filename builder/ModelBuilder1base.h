@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "builder/MarkIndex.h"
 #include "builder/MeshRecords.h"
 #include "builder/VirtualShape.h"
 #include "model/Material.h"
@@ -42,6 +43,7 @@ public:
     std::map<std::string, float> numbersMap;    // the model's named numbers
     int64_t verticesElsewhereN = 0;   // the rest of the load's vertices (other files of its elements)
     int64_t handedOverVerticesN = 0;  // root builder only: the load's vertices, handed to and from sub-models
+    MarkIndex marksIndex;             // the lists' records by marks text, for the selections by mark
 
     // The most vertices one model, its elements' sub-models included, may hold: a few lines of a model file
     // (a ring of a billion points) must not fill the memory. The fuzz build lowers it to fit its 1 GB.

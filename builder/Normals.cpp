@@ -115,6 +115,7 @@ static void removeTriangles(ModelBuilder* pMB, const std::vector<int>& removedNs
     if (removedNs.empty())
         return;
     std::vector<Triangle*>& triangles = pMB->triangles;
+    forgetTriangleMarksFrom(&pMB->marksIndex, removedNs.front());
     size_t writeN = removedNs.front();
     size_t removedK = 0;
     for (size_t readN = removedNs.front(); readN < triangles.size(); readN++) {

@@ -107,6 +107,7 @@ static void reverseLineStrips(ModelBuilder* pMB, int firstN) {
         while (vertices[vertexN]->lineMark <= 0 && vertexN + 1 < verticesN &&
                isSelectedLineStripPoint(pMB, vertices[vertexN + 1]) && vertices[vertexN + 1]->lineMark >= 0)
             vertexN++;
+        forgetVertexMarksFrom(&pMB->marksIndex, stripFirstN);
         reverseStrip(&vertices, stripFirstN, vertexN);
         vertexN++;
     }
@@ -143,7 +144,7 @@ int ModelLoader::processTag_do() {
     ModelBuilder* pMB = pModelBuilder;
     GroupTransform gt;
     fillGroupTransform(&gt, pMB, currentTag);
-    gt.flagSelection(&pMB->vertices, &pMB->triangles);
+    gt.flagBuilderSelection(pMB, true);
     std::string action = fieldText(gt.action, sizeof(gt.action));
     if (action.find("normal") != std::string::npos)
         return applyNormalAction(pMB, gt, action);  // the normals are the result: no placement after them

@@ -69,7 +69,7 @@ int GroupTransform::setMarkedAs(const std::string& name) {
 
 // Selects the builder's vertices with the record as read so far and measures them. 1 done, 0 none selected.
 static int measureSelection(GroupTransform* pGT, ModelBuilder* pMB) {
-    pGT->flagSelection(&pMB->vertices, nullptr);
+    pGT->flagBuilderSelection(pMB, false);
     return pGT->buildBoundingBox(&pMB->vertices);
 }
 
@@ -261,6 +261,40 @@ int GroupTransform::flagSelection(std::vector<Vertex*>* pVertices, std::vector<T
         Triangle* pTriangle = (*pTriangles)[triangleN];
         pTriangle->flag = triangleSelection.selects(pTriangle, triangleN) ? 0 : -1;
     }
+    return 1;
+}
+
+// Flags the records of the list from the first of those given on: 0 for those given (and passing the test),
+// -1 for the rest. Returns the first index flagged (the list's size when none is given).
+template <typename Record, typename Test>
+static int flagGivenRecords(std::vector<Record*>* pList, const std::vector<int>& givenNs, Test passes) {
+    int recordsN = static_cast<int>(pList->size());
+    int firstN = givenNs.empty() ? recordsN : givenNs.front();
+    for (int recordN = firstN; recordN < recordsN; recordN++)
+        (*pList)[recordN]->flag = -1;
+    for (int recordN : givenNs) {
+        Record* pRecord = (*pList)[recordN];
+        pRecord->flag = passes(pRecord) ? 0 : -1;
+    }
+    return firstN;
+}
+
+int GroupTransform::flagBuilderSelection(ModelBuilder* pMB, bool withTriangles) {
+    std::vector<Triangle*>* pTriangles = withTriangles ? &pMB->triangles : nullptr;
+    if (markedAs[0] == 0 || walkWholeLists)
+        return flagSelection(&pMB->vertices, pTriangles);
+    std::vector<int> carryingNs;
+    VertexSelection selection;
+    selection.prepare(*this, static_cast<int>(pMB->vertices.size()));
+    vertexNsCarrying(&pMB->marksIndex, pMB->vertices, markedAs, selection.firstN, &carryingNs);
+    fromVertexN = flagGivenRecords(&pMB->vertices, carryingNs,
+                                   [&selection](const Vertex* pVertex) { return selection.passesPlaceTests(pVertex); });
+    if (!withTriangles)
+        return 1;
+    TriangleSelection triangleSelection;
+    triangleSelection.prepare(*this, static_cast<int>(pMB->triangles.size()));
+    triangleNsCarrying(&pMB->marksIndex, pMB->triangles, markedAs, triangleSelection.firstN, &carryingNs);
+    fromTriangleN = flagGivenRecords(&pMB->triangles, carryingNs, [](const Triangle*) { return true; });
     return 1;
 }
 

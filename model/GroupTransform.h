@@ -40,8 +40,9 @@ public:
     int fromVertexN = 0;
     int fromTriangleN = 0;
 
-    // When true, flagSelection flags the whole lists and the walks start at 0: the slow reference walk
-    // that tests compare the ranged one against. false in the programs.
+    // When true, flagSelection flags the whole lists and the walks start at 0, and no selection goes through
+    // the builder's marks index: the slow reference walk that tests compare the ranged and indexed ones
+    // against. false in the programs.
     static bool walkWholeLists;
 
     // Resets every field to the value of a fresh record. Returns 1.
@@ -53,6 +54,10 @@ public:
     // fromVertexN and fromTriangleN to the range's start. Triangles are tested by group and mark only.
     // 1 done, 0 no vertex list.
     int flagSelection(std::vector<Vertex*>* pVertices, std::vector<Triangle*>* pTriangles);
+    // flagSelection over the builder's lists (its triangles too when asked), the same records selected. A
+    // selection by mark visits only the records that the builder's marks index finds carrying it: the range
+    // then starts at the first of them (at the end of the list when none does). Returns 1.
+    int flagBuilderSelection(ModelBuilder* pMB, bool withTriangles);
     // Measures the selected vertices (flag >= 0, from fromVertexN on) into bbMin, bbMax, bbSize, bbCenter.
     // 1 done, 0 none selected or no list (the box then keeps its starting values: min 1000000, max -1000000).
     int buildBoundingBox(std::vector<Vertex*>* pVertices);

@@ -127,6 +127,8 @@ static void takeOutProfile(ModelBuilder* pMB, int firstVertexN, int firstTriangl
                            std::vector<Triangle*>* pProfileTriangles) {
     std::vector<Vertex*>& vertices = pMB->vertices;
     std::vector<Triangle*>& triangles = pMB->triangles;
+    forgetVertexMarksFrom(&pMB->marksIndex, firstVertexN);
+    forgetTriangleMarksFrom(&pMB->marksIndex, firstTriangleN);
     pProfile->assign(vertices.begin() + firstVertexN, vertices.end());
     vertices.resize(firstVertexN);
     pProfileTriangles->assign(triangles.begin() + firstTriangleN, triangles.end());

@@ -39,24 +39,28 @@ struct OwnedMesh {
     }
 };
 
-// A target triangle: the indices of its corners in the builder's vertex list.
+// A target triangle: the indices of its corners in the builder's vertex list, and their places in the
+// selection's list of selected vertices (where their frame positions are).
 struct TargetTriangle {
     int idx[3];
+    int slots[3];
 };
 
-// What a projection's selection took: the selected vertices from the selection's first on, and the builder's
-// selected triangles whose corners are all selected (one with a corner left out is no target, as a copy of
-// the selection would leave it out). The walks over the targets read these compact lists, not the records
-// spread over the memory, and the loader keeps them for the projection tags that follow while the model
-// does not change: a run of decals over one selection gathers it once.
-// NOTE: a tag that takes a kept selection sets no flags: the records keep those of the last selection made.
+// What a projection's selection took: the selected vertices, and the builder's selected triangles whose
+// corners are all selected (one with a corner left out is no target, as a copy of the selection would leave
+// it out). A selection by mark takes them from the builder's marks index, visiting no other record. The
+// walks over the targets read these compact lists, not the records spread over the memory, and the loader
+// keeps them for the projection tags that follow while the model does not change: a run of decals over one
+// selection gathers it once.
+// NOTE: a selection by mark, and a tag that takes a kept selection, set no flags: the records keep those of
+// the last selection that walked.
 struct TargetSelection {
     GroupTransform gt;                       // the record it was made with: what it selected by
     bool wholeLists = false;                 // GroupTransform::walkWholeLists when it was made
     size_t verticesN = 0;                    // the sizes of the builder's lists then
     size_t trianglesN = 0;
     int fromVertexN = 0;                     // where the selection began
-    std::vector<unsigned char> selected;     // 1 for the vertex fromVertexN + i when it is selected
+    std::vector<int> selectedNs;             // the selected vertices, ascending
     int selectedVerticesN = 0;
     std::vector<TargetTriangle> triangles;   // the builder's, in list order
 };
@@ -74,8 +78,8 @@ struct ProjectionTargets {
     float toFrame[16];                                // its inverse
     const std::vector<Vertex*>* pVertices = nullptr;  // the builder's, not owned
     std::shared_ptr<const TargetSelection> pSelection;
-    // x, y, z in the frame of the vertex fromVertexN + i, when selected: the loader's buffer, so that the
-    // memory of one tag's positions serves the next.
+    // x, y, z in the frame of each selected vertex, in the order of selectedNs: the loader's buffer, so that
+    // the memory of one tag's positions serves the next.
     std::vector<float>* pFramePositions = nullptr;
 };
 
@@ -110,51 +114,119 @@ static void setFlags(OwnedMesh* pMesh, int flag) {
         pTriangle->flag = flag;
 }
 
-// Returns true when the vertex is in the selection's range and selected.
-static bool isSelectedVertex(const TargetSelection& selection, int vertexN) {
-    int n = vertexN - selection.fromVertexN;
-    return n >= 0 && n < static_cast<int>(selection.selected.size()) && selection.selected[n] != 0;
+// Adds the triangle to the targets when its corners are all selected: placed in the loader's vertexSlots.
+static void addTargetWhenCornersSelected(TargetSelection* pSelection, const Triangle* pTriangle,
+                                         const std::vector<int>& vertexSlots) {
+    TargetTriangle target;
+    for (int cornerN = 0; cornerN < 3; cornerN++) {
+        int vertexN = target.idx[cornerN] = pTriangle->idx[cornerN];
+        if (vertexN < 0 || vertexN >= static_cast<int>(vertexSlots.size()) || vertexSlots[vertexN] < 0)
+            return;
+        target.slots[cornerN] = vertexSlots[vertexN];
+    }
+    pSelection->triangles.push_back(target);
 }
 
-// Selects with the record, as flagSelection does (the records' flags are set alike), and gathers what the
-// selection took in the same walks, into the selection's lists (whose memory a recycled one keeps).
-static void makeSelection(TargetSelection* pSelection, const GroupTransform& record, ModelBuilder* pMB) {
+// Selects the vertices by walking the range the record reaches, flagging them as flagSelection does.
+static void walkVertices(TargetSelection* pSelection, const GroupTransform& record, ModelBuilder* pMB) {
     TargetSelection& selection = *pSelection;
-    selection.gt = record;
-    selection.wholeLists = GroupTransform::walkWholeLists;
-    selection.verticesN = pMB->vertices.size();
-    selection.trianglesN = pMB->triangles.size();
     int verticesN = static_cast<int>(selection.verticesN);
     VertexSelection vertexTests;
     vertexTests.prepare(record, verticesN);
     int firstN = selection.fromVertexN = selection.gt.fromVertexN = vertexTests.walkFromN;
-    selection.selected.assign(verticesN - firstN, 0);
-    selection.selectedVerticesN = 0;
     // the parts of the records the tests read: the marks only when they go by a mark
     size_t testedFromByte = vertexTests.byMark ? 0 : offsetof(Vertex, flag);
     for (int vertexN = firstN; vertexN < verticesN; vertexN++) {
         prefetchAhead(pMB->vertices, vertexN, testedFromByte, offsetof(Vertex, aNormal));
         Vertex* pVertex = pMB->vertices[vertexN];
         pVertex->flag = vertexTests.selects(pVertex, vertexN) ? 0 : -1;
-        if (pVertex->flag < 0)
-            continue;
-        selection.selected[vertexN - firstN] = 1;
-        selection.selectedVerticesN++;
+        if (pVertex->flag >= 0)
+            selection.selectedNs.push_back(vertexN);
     }
+}
+
+// Selects the triangles by walking the range the record reaches, flagging them as flagSelection does.
+static void walkTriangles(TargetSelection* pSelection, const GroupTransform& record, ModelBuilder* pMB,
+                          const std::vector<int>& vertexSlots) {
+    TargetSelection& selection = *pSelection;
     int trianglesN = static_cast<int>(selection.trianglesN);
     TriangleSelection triangleTests;
     triangleTests.prepare(record, trianglesN);
     selection.gt.fromTriangleN = triangleTests.walkFromN;
-    selection.triangles.clear();
     for (int triangleN = triangleTests.walkFromN; triangleN < trianglesN; triangleN++) {
         prefetchAhead(pMB->triangles, triangleN, record.markedAs[0] != 0 ? 0 : offsetof(Triangle, flag),
                       offsetof(Triangle, normal));
         Triangle* pTriangle = pMB->triangles[triangleN];
         pTriangle->flag = triangleTests.selects(pTriangle, triangleN) ? 0 : -1;
-        if (pTriangle->flag >= 0 && isSelectedVertex(selection, pTriangle->idx[0]) &&
-            isSelectedVertex(selection, pTriangle->idx[1]) && isSelectedVertex(selection, pTriangle->idx[2]))
-            selection.triangles.push_back({{pTriangle->idx[0], pTriangle->idx[1], pTriangle->idx[2]}});
+        if (pTriangle->flag >= 0)
+            addTargetWhenCornersSelected(pSelection, pTriangle, vertexSlots);
     }
+}
+
+// Selects the vertices by mark through the builder's marks index: only those carrying the mark are visited,
+// and read only for the place tests that are active. No flags are set: the projections read the
+// selection's own lists.
+static void selectVerticesByMark(TargetSelection* pSelection, const GroupTransform& record, ModelBuilder* pMB,
+                                 std::vector<int>* pCarryingNs) {
+    TargetSelection& selection = *pSelection;
+    VertexSelection vertexTests;
+    vertexTests.prepare(record, static_cast<int>(selection.verticesN));
+    vertexNsCarrying(&pMB->marksIndex, pMB->vertices, record.markedAs, vertexTests.firstN, pCarryingNs);
+    selection.fromVertexN = selection.gt.fromVertexN =
+        pCarryingNs->empty() ? static_cast<int>(selection.verticesN) : pCarryingNs->front();
+    bool byPlace = vertexTests.byBox || vertexTests.byDistance;
+    for (int vertexN : *pCarryingNs)
+        if (!byPlace || vertexTests.passesPlaceTests(pMB->vertices[vertexN]))
+            selection.selectedNs.push_back(vertexN);
+}
+
+// Selects the triangles by mark through the builder's marks index, each read for its corners only.
+static void selectTrianglesByMark(TargetSelection* pSelection, const GroupTransform& record, ModelBuilder* pMB,
+                                  const std::vector<int>& vertexSlots, std::vector<int>* pCarryingNs) {
+    TargetSelection& selection = *pSelection;
+    TriangleSelection triangleTests;
+    triangleTests.prepare(record, static_cast<int>(selection.trianglesN));
+    triangleNsCarrying(&pMB->marksIndex, pMB->triangles, record.markedAs, triangleTests.firstN, pCarryingNs);
+    selection.gt.fromTriangleN = pCarryingNs->empty() ? static_cast<int>(selection.trianglesN) : pCarryingNs->front();
+    const std::vector<int>& carryingNs = *pCarryingNs;
+    for (size_t n = 0; n < carryingNs.size(); n++) {
+        if (n + prefetchAheadN < carryingNs.size())
+            __builtin_prefetch(pMB->triangles[carryingNs[n + prefetchAheadN]]->idx);
+        addTargetWhenCornersSelected(pSelection, pMB->triangles[carryingNs[n]], vertexSlots);
+    }
+}
+
+// Places the selected vertices in the loader's vertexSlots (or, with toPlace false, clears their places).
+static void placeSelectedVertices(const TargetSelection& selection, std::vector<int>* pVertexSlots, bool toPlace) {
+    pVertexSlots->resize(std::max(pVertexSlots->size(), selection.verticesN), -1);
+    for (size_t slotN = 0; slotN < selection.selectedNs.size(); slotN++)
+        (*pVertexSlots)[selection.selectedNs[slotN]] = toPlace ? static_cast<int>(slotN) : -1;
+}
+
+// Selects with the record, as flagSelection does, and gathers what the selection took into the selection's
+// lists (whose memory a recycled one keeps).
+static void makeSelection(TargetSelection* pSelection, const GroupTransform& record, ModelLoader* pLoader) {
+    ModelBuilder* pMB = pLoader->pModelBuilder;
+    TargetSelection& selection = *pSelection;
+    selection.gt = record;
+    selection.wholeLists = GroupTransform::walkWholeLists;
+    selection.verticesN = pMB->vertices.size();
+    selection.trianglesN = pMB->triangles.size();
+    selection.selectedNs.clear();
+    selection.triangles.clear();
+    bool byMarkIndex = record.markedAs[0] != 0 && !GroupTransform::walkWholeLists;
+    std::vector<int> carryingNs;
+    if (byMarkIndex)
+        selectVerticesByMark(pSelection, record, pMB, &carryingNs);
+    else
+        walkVertices(pSelection, record, pMB);
+    placeSelectedVertices(selection, &pLoader->vertexSlots, true);
+    if (byMarkIndex)
+        selectTrianglesByMark(pSelection, record, pMB, pLoader->vertexSlots, &carryingNs);
+    else
+        walkTriangles(pSelection, record, pMB, pLoader->vertexSlots);
+    placeSelectedVertices(selection, &pLoader->vertexSlots, false);
+    selection.selectedVerticesN = static_cast<int>(selection.selectedNs.size());
 }
 
 // Returns true when the kept selection is what the record would select now: made with the same selection
@@ -186,7 +258,7 @@ static std::shared_ptr<const TargetSelection> keptOrNewSelection(ModelLoader* pL
     }
     if (pSelection == nullptr || pSelection.use_count() > 1)
         pSelection = std::make_shared<TargetSelection>();
-    makeSelection(pSelection.get(), record, pLoader->pModelBuilder);
+    makeSelection(pSelection.get(), record, pLoader);
     kept.push_back(pSelection);
     return pSelection;
 }
@@ -211,31 +283,30 @@ static int enterFrame(ProjectionTargets* pTargets) {
     pGT->buildTransformMatrix(pTargets->toModel, 1);
     if (invertMatrix(pTargets->toFrame, pTargets->toModel) < 0)
         return -1;
-    const TargetSelection& selection = *pTargets->pSelection;
+    const std::vector<int>& selectedNs = pTargets->pSelection->selectedNs;
     const std::vector<Vertex*>& vertices = *pTargets->pVertices;
     std::vector<float>& framePositions = *pTargets->pFramePositions;
-    framePositions.resize(3 * selection.selected.size());
-    for (size_t n = 0; n < selection.selected.size(); n++) {
-        prefetchAhead(vertices, selection.fromVertexN + n, offsetof(Vertex, aPos), offsetof(Vertex, aNormal));
-        if (!selection.selected[n])
-            continue;
+    framePositions.resize(3 * selectedNs.size());
+    for (size_t slotN = 0; slotN < selectedNs.size(); slotN++) {
+        if (slotN + prefetchAheadN < selectedNs.size())
+            __builtin_prefetch(&vertices[selectedNs[slotN + prefetchAheadN]]->aPos);
         float inFrame[4];
-        multiplyMatrixByVector(inFrame, pTargets->toFrame, vertices[selection.fromVertexN + n]->aPos, 1);
+        multiplyMatrixByVector(inFrame, pTargets->toFrame, vertices[selectedNs[slotN]]->aPos, 1);
         for (int axisN = 0; axisN < 3; axisN++)
-            framePositions[3 * n + axisN] = inFrame[axisN];
+            framePositions[3 * slotN + axisN] = inFrame[axisN];
     }
     return 1;
 }
 
-// Where the selected vertex lies in the frame (x, y, z).
-static const float* framePosition(const ProjectionTargets& targets, int vertexN) {
-    return &(*targets.pFramePositions)[3 * (vertexN - targets.pSelection->fromVertexN)];
+// Where the selected vertex at that place of the selection lies in the frame (x, y, z).
+static const float* framePosition(const ProjectionTargets& targets, int slotN) {
+    return &(*targets.pFramePositions)[3 * slotN];
 }
 
 // The corners of the target triangle in the frame, in idx order.
 static void frameCorners(const float* corners[3], const ProjectionTargets& targets, const TargetTriangle& target) {
     for (int cornerN = 0; cornerN < 3; cornerN++)
-        corners[cornerN] = framePosition(targets, target.idx[cornerN]);
+        corners[cornerN] = framePosition(targets, target.slots[cornerN]);
 }
 
 // Returns true when the target triangle faces +Z of the frame: its polygon would have a normal, pointing
@@ -714,6 +785,7 @@ int ModelLoader::processTag_line2mesh() {
     detachVertices(&line.vertices, readDetachBy(currentTag));
     transformVerticesByMatrix(&line.vertices, targets.toModel, targets.gt.rotated);
     deleteRecords(&points);
+    forgetVertexMarksFrom(&pMB->marksIndex, firstN);
     pMB->vertices.resize(firstN);
     appendRecords(pMB, &line.vertices, &line.triangles);
     return 1;

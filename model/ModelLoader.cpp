@@ -270,7 +270,7 @@ int ModelLoader::useLineMaterial(int primitiveType) {
 int ModelLoader::transformCurrentGroup() {
     GroupTransform gt;
     fillGroupTransform(&gt, pModelBuilder, currentTag);
-    gt.flagSelection(&pModelBuilder->vertices, &pModelBuilder->triangles);
+    gt.flagBuilderSelection(pModelBuilder, true);
     gt.transformVertices(&pModelBuilder->vertices);
     return 1;
 }
@@ -304,6 +304,10 @@ int ModelLoader::processTag_mark() {
 int ModelLoader::applyPendingMarks() {
     if (pendingMarks.empty())
         return 0;
+    int markedFromN = static_cast<int>(pModelBuilder->vertices.size());
+    for (const PendingMark& pending : pendingMarks)
+        markedFromN = std::min(markedFromN, pending.selection.firstN);
+    forgetVertexMarksFrom(&pModelBuilder->marksIndex, markedFromN);
     applyMarkRun(&pendingMarks, &pModelBuilder->vertices);
     // The messages are about mark tags read before the current one: they name their own places.
     int currentTagStartN = tagStartN;
@@ -478,6 +482,7 @@ int ModelLoader::processTag_p() {
     int vN = pModelBuilder->addVertex(0, 0, 0, 0, 0, 1);
     Vertex* pV = vertices[vN];
     if (lineStartsAt < vN) {
+        forgetVertexMarksFrom(&pModelBuilder->marksIndex, vN);
         *pV = *vertices[vN - 1];
         pV->lineMark = 0;
         pV->curveR = 0;
@@ -543,7 +548,7 @@ int ModelLoader::processTag_ring() {
     gt.scale[1] = vs.height / 2;
     gt.scale[2] = vs.length / 2;
     gt.pGroup = pModelBuilder->pCurGroup;
-    gt.flagSelection(&pModelBuilder->vertices, &pModelBuilder->triangles);
+    gt.flagBuilderSelection(pModelBuilder, true);
     gt.transformVertices(&pModelBuilder->vertices);
     pModelBuilder->releaseGroup();
     return 1;

@@ -133,6 +133,10 @@ public:
     std::vector<std::shared_ptr<TargetSelection>> keptSelections;
     // Where the current projection's selected vertices lie in its frame, kept so that its memory serves the next.
     std::vector<float> framePositions;
+    // For each vertex of the model, its place among the selected vertices of the projection selection being
+    // made, else -1: scratch that is -1 throughout between selections, so that a selection sets and clears
+    // only the places of what it selected.
+    std::vector<int> vertexSlots;
     // Set by a projection tag that changed nothing (refused, or nothing under it): the selections stay kept.
     bool modelLeftAsItWas = false;
     // Says the current tag changed nothing. Returns the result.

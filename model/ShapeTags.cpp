@@ -208,7 +208,7 @@ int ModelLoader::processTag_a2group() {
     ModelBuilder* pMB = pModelBuilder;
     GroupTransform gt;
     fillGroupTransform(&gt, pMB, currentTag);
-    gt.flagSelection(&pMB->vertices, nullptr);
+    gt.flagBuilderSelection(pMB, false);
     TexCoordsRect tc;
     TexCoordsRect tc2nm;
     bool hasTC = false;
