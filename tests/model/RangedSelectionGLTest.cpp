@@ -1,6 +1,8 @@
-// Selections walk only the range their group can reach and leave the flags before it stale. These tests load
-// fixtures and every shipped model file twice, once with the ranged walks and once with the reference walk
-// over the whole lists, and compare the built meshes in every field but the scratch ones (flag, altN).
+// Selections walk only the range their group can reach and leave the flags before it stale, and those by mark
+// visit only the records the builder's marks index finds carrying the mark. These tests load fixtures and
+// every shipped model file twice, once so and once with the reference walk over the whole lists (reading
+// every record's marks, no index), and compare the built meshes in every field but the scratch ones (flag,
+// altN).
 // GL tests: a model's elements load sub-models, whose draw jobs are built as they load.
 #include <gtest/gtest.h>
 
@@ -150,6 +152,39 @@ const char* const fixtures[] = {
     "<group>\n<ring whl=2 sectR=6/>\n<do=points2mesh all markedAs=body onThe=top/>\n</group py=0.5>\n"
     "<group mark=own>\n<vs=box whl=2,2,2/>\n<a=front,back/>\n<a2mesh wh=1,1 pz=1 xywh=0,0,10,10/>\n"
     "<do=points2mesh pz=1 detachBy=0.1/>\n</group>\n",
+    // decals by a mark that is a prefix of another, by the longer one, by one nothing carries, and by one the
+    // "mark" tag gave vertices read before (their triangles lack it); selections by mark with a box
+    "<mt_type=phong uColor=#808080/>\n<group mark=wheels>\n<vs=box whl=2,2,2 sectX=2 sectY=2/>\n<a=front,top/>\n"
+    "</group>\n<group mark=wheel>\n<vs=box whl=1,1,1/>\n<a=front,top/>\n</group px=3>\n"
+    "<a2mesh wh=1,1 all markedAs=wheel px=3 pz=3 detachBy=0.01/>\n<a2mesh wh=1,1 all markedAs=wheels pz=3/>\n"
+    "<a2mesh wh=1,1 all markedAs=tyre pz=3/>\n<mark=rim fromX=0 all/>\n<do markedAs=rim py=1 all/>\n"
+    "<a2mesh wh=9,9 all markedAs=rim pz=3/>\n<a2mesh wh=4,4 all markedAs=wheel fromX=3.2 px=3 pz=3/>\n"
+    "<do markedAs=wheels toY=0 all px=-1/>\n<group mark=trim>\n<line>\n<p pxyz=-1.5,0,0/>\n<p dx=6/>\n"
+    "<line2mesh all markedAs=wheels pz=3/>\n</line>\n</group>\n",
+    // clones of marked groups and the clones' own marks, nested groups inheriting marks and one clearing
+    // them; group closes, sizeD, scaleTo and points by mark
+    "<mt_type=phong uColor=#808080/>\n<group mark=car>\n<group mark=door>\n<vs=box whl=2,1,1 sectX=2/>\n"
+    "<a=front,right/>\n</group>\n<group mark=\"\">\n<vs=box whl=1,1,1/>\n<a=back/>\n</group>\n</group>\n"
+    "<clone px=4 mark=copy/>\n<clone px=4/>\n<a2mesh wh=1,1 all markedAs=door pz=2 detachBy=0.01/>\n"
+    "<a2mesh wh=1,1 all markedAs=copy px=4 pz=2/>\n<a2mesh wh=9,9 all markedAs=car pz=2/>\n"
+    "<group>\n<ring whl=1 sectR=4/>\n</group all markedAs=car py=2>\n<do all markedAs=door fromX=0 sizeD=1,x,x/>\n"
+    "<do all markedAs=copy scaleTo=x,2,x/>\n<group>\n<ring whl=1 sectR=6/>\n"
+    "<do=points2mesh all markedAs=car pxyz=0,2,4/>\n</group>\n<a2group=front xywh_GL=0,0,1,1 all markedAs=copy/>\n",
+    // lines draped by mark after the normals calculation removed triangles before the targets, lines with
+    // corners marked on the way, mirrored by mark, and decals after them
+    "<mt_type=phong uColor=#808080/>\n<vs=box whl=1,1,1/>\n<group mark=flat>\n<a=front whl=2,2,0 scale=1,0,1/>\n"
+    "</group>\n<group mark=body>\n<vs=box whl=4,2,6 sectX=3 sectZ=3/>\n<a=top,front/>\n</group>\n"
+    "<a2mesh wh=1,1 all markedAs=body onThe=top/>\n<do=\"calc normals\" all/>\n<a2mesh wh=5,7 all markedAs=body onThe=top/>\n"
+    "<group mark=roads>\n<line>\n"
+    "<p pxyz=-1.5,-2,0/>\n<p dx=3 r=0.5/>\n<p dy=3/>\n<mark=late fromY=0/>\n<do markedAs=late all pz=0.1/>\n"
+    "<line2mesh all markedAs=body onThe=top detachBy=0.01/>\n</line>\n</group>\n<group mark=road2>\n<line>\n"
+    "<p pxyz=-1,-1,0/>\n<p dx=2/>\n<p dy=2/>\n<line2mesh all markedAs=body onThe=top/>\n</line>\n</group>\n"
+    "<do=reflect xyz=1,0,0 markedAs=roads all/>\n<a2mesh wh=2,2 all markedAs=body onThe=top/>\n"
+    "<do markedAs=road2 py=1 all/>\n<do=\"calc normals\" markedAs=body all/>\n",
+    // a marked file included twice and loaded as an element, each load projecting by its mark
+    "<mt_type=phong uColor=#808080/>\n<include=\"c.txt\"/>\n<include=\"c.txt\" px=5/>\n"
+    "<a2mesh wh=1,1 all markedAs=hub pz=2/>\n<element=\"c.txt\" class=CarWheel pz=5/>\n"
+    "<a2mesh wh=9,9 all markedAs=hub pz=2/>\n",
 };
 
 class RangedSelectionGL : public ShippedShadersGLTest {};
@@ -157,6 +192,9 @@ class RangedSelectionGL : public ShippedShadersGLTest {};
 TEST_F(RangedSelectionGL, fixturesBuildTheSameMeshBothWays) {
     TempAppRoot root;  // the shaders are built already; the fixtures live in a folder of their own
     root.writeFile("/dt/models/x/b.txt", "<ring whl=4 sectR=5/>\n<group>\n<ring whl=1 sectR=2/>\n</group pz=2>\n");
+    root.writeFile("/dt/models/x/c.txt",
+                   "<mt_type=phong uColor=#808080/>\n<group mark=hub>\n<vs=box whl=2,2,2 sectX=2/>\n<a=front,top/>\n"
+                   "</group>\n<a2mesh wh=1,1 all markedAs=hub pz=2/>\n<do markedAs=hub all px=0.5/>\n");
     int fixtureN = 0;
     for (const char* fixture : fixtures) {
         std::string dataPath = "/dt/models/x/fixture" + std::to_string(fixtureN++) + ".txt";
