@@ -1,10 +1,12 @@
 // How loading grows with the model: a model of 1, 4 and 16 copies of the 1929 car through loadModel, draw
 // jobs and all, once with each copy included from the car's file and once with the car's text written out
-// in the model file itself, its own includes pasted (the same tags in one file). It should stay linear: the
-// car's projections select their targets with "all markedAs=..", over the whole model, and the builder's
-// index of the marks finds the records carrying a mark without reading the other copies' marks. And a
-// small file that puts 200 "mark" tags on 600 thousand vertices, which must load in under a second.
-// Needs a display for its hidden GL window (scripts/with_display.sh).
+// in the model file itself, its own includes pasted (the same tags in one file). The car's projections
+// select their targets with "all markedAs=..", over every copy built before, and the builder's marks index
+// hands them the records carrying the mark without reading any other record's marks: 16 copies take about
+// 18 times as long as one, included or written out (29 and 32 times when every selection read every
+// vertex's marks). About half of what remains above 16 is building the draw jobs of a mesh that no longer
+// fits the caches. And a small file that puts 200 "mark" tags on 600 thousand vertices, which must load in
+// under a second. Needs a display for its hidden GL window (scripts/with_display.sh).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
