@@ -302,6 +302,8 @@ static JobOrder sortIntoJobOrder(const std::vector<Record*>& records, const std:
     JobOrder order;
     if (materialsN == 0 || places.empty())
         return order;
+    order.recordNs.reserve(records.size());
+    order.jobKeys.reserve(records.size());
     int runSubjN = -1;
     int runPlaceN = placeOf(places, runSubjN);
     for (size_t recordN = 0; recordN < records.size(); recordN++) {
@@ -331,16 +333,46 @@ static size_t endOfJob(const JobOrder& order, size_t firstN) {
 
 // ---- the jobs of one subject and material ----
 
-// Copies the job's triangles (builder indices) into *pCopies, renumbered to the vertex copies, and lists
-// them in the batch; a triangle naming a vertex outside the batch (sourceVertexNs: builder index of each
-// copy) is left out. *pCopies has room for every triangle, so the batch's pointers stay valid.
-static void copyTrianglesOfBatch(ModelBuilder1base* pMB, const int* triangleNs, size_t trianglesN,
-                                 const std::vector<int>& sourceVertexNs, std::vector<Triangle>* pCopies,
-                                 std::vector<Triangle*>* pBatch) {
-    pCopies->reserve(trianglesN);
+// Where a job's records come from: copies of the builder's, made in blocks with room for all, or (for a
+// builder packed as the last thing before it is deleted) the builder's own, packed as they are.
+// NOTE: the copies' blocks must not grow once a batch points into them.
+struct JobRecords {
+    bool ownRecords = false;
+    std::vector<Vertex> vertexCopies;
+    std::vector<Triangle> triangleCopies;
+};
+
+// The record a batch holds for the builder's vertex: the vertex itself or a copy of it.
+static Vertex* batchVertex(JobRecords* pRecords, Vertex* pVertex) {
+    if (pRecords->ownRecords)
+        return pVertex;
+    pRecords->vertexCopies.push_back(*pVertex);
+    return &pRecords->vertexCopies.back();
+}
+
+// The record a batch holds for the builder's triangle, its indices those given: the triangle itself,
+// renumbered, or a renumbered copy.
+static Triangle* batchTriangle(JobRecords* pRecords, Triangle* pTriangle, const int* batchIdx) {
+    Triangle* pBatched = pTriangle;
+    if (!pRecords->ownRecords) {
+        pRecords->triangleCopies.push_back(*pTriangle);
+        pBatched = &pRecords->triangleCopies.back();
+    }
+    memcpy(pBatched->idx, batchIdx, sizeof(pBatched->idx));
+    return pBatched;
+}
+
+// Lists the job's triangles (builder indices) in the batch, renumbered to the batch's vertices; a triangle
+// naming a vertex outside the batch (sourceVertexNs: builder index of each batch vertex) is left out.
+static void batchTrianglesOfJob(ModelBuilder1base* pMB, const int* triangleNs, size_t trianglesN,
+                                const std::vector<int>& sourceVertexNs, JobRecords* pRecords,
+                                std::vector<Triangle*>* pBatch) {
+    if (!pRecords->ownRecords)
+        pRecords->triangleCopies.reserve(trianglesN);
+    pBatch->reserve(trianglesN);
     int verticesN = static_cast<int>(pMB->vertices.size());
     for (size_t entryN = 0; entryN < trianglesN; entryN++) {
-        const Triangle* pTriangle = pMB->triangles[triangleNs[entryN]];
+        Triangle* pTriangle = pMB->triangles[triangleNs[entryN]];
         int batchIdx[3] = {-1, -1, -1};
         bool inBatch = true;
         for (int i = 0; i < 3 && inBatch; i++) {
@@ -350,34 +382,31 @@ static void copyTrianglesOfBatch(ModelBuilder1base* pMB, const int* triangleNs, 
             inBatch = inBatch && batchIdx[i] >= 0 && batchIdx[i] < static_cast<int>(sourceVertexNs.size()) &&
                       sourceVertexNs[batchIdx[i]] == vN;
         }
-        if (!inBatch)
-            continue;
-        pCopies->push_back(*pTriangle);
-        memcpy(pCopies->back().idx, batchIdx, sizeof(batchIdx));
-        pBatch->push_back(&pCopies->back());
+        if (inBatch)
+            pBatch->push_back(batchTriangle(pRecords, pTriangle, batchIdx));
     }
 }
 
 // The jobs of one subject and material from its vertices and triangles (builder indices, in list order): one
 // per finished line, then one for the rest with the triangles. Returns the number of jobs attempted.
 static int buildJobsOfMaterial(ModelBuilder1base* pMB, int materialN, const int* vertexNs, size_t verticesN,
-                               const int* triangleNs, size_t trianglesN, std::vector<DrawJob*>* pDrawJobs,
-                               std::vector<unsigned int>* pBuffersIds) {
+                               const int* triangleNs, size_t trianglesN, bool ownRecords,
+                               std::vector<DrawJob*>* pDrawJobs, std::vector<unsigned int>* pBuffersIds) {
     Material* pMt = pMB->materialsList[materialN];
     int attemptsN = 0;
-    // The copies are held in blocks with room for all, not allocated one by one: a job's copies are made
-    // and dropped together, and merging drops most of a job's copies.
-    std::vector<Vertex> vertexCopies;
-    vertexCopies.reserve(verticesN);
-    std::vector<Triangle> triangleCopies;
+    // Copies are held in blocks, not allocated one by one: a job's copies are made and dropped together,
+    // and merging drops most of a job's copies.
+    JobRecords records;
+    records.ownRecords = ownRecords;
+    if (!ownRecords)
+        records.vertexCopies.reserve(verticesN);
     std::vector<Vertex*> vertexBatch;
     std::vector<Triangle*> triangleBatch;
     std::vector<int> sourceVertexNs;
     for (size_t entryN = 0; entryN < verticesN; entryN++) {
         Vertex* pVertex = pMB->vertices[vertexNs[entryN]];
         pVertex->altN = static_cast<int>(vertexBatch.size());
-        vertexCopies.push_back(*pVertex);
-        vertexBatch.push_back(&vertexCopies.back());
+        vertexBatch.push_back(batchVertex(&records, pVertex));
         sourceVertexNs.push_back(vertexNs[entryN]);
         if (pVertex->lineMark > 0) {
             buildJobOfBatch(pDrawJobs, pBuffersIds, pMt, &vertexBatch, &triangleBatch, nullptr);
@@ -388,14 +417,14 @@ static int buildJobsOfMaterial(ModelBuilder1base* pMB, int materialN, const int*
     }
     if (vertexBatch.empty())
         return attemptsN;
-    copyTrianglesOfBatch(pMB, triangleNs, trianglesN, sourceVertexNs, &triangleCopies, &triangleBatch);
+    batchTrianglesOfJob(pMB, triangleNs, trianglesN, sourceVertexNs, &records, &triangleBatch);
     buildJobOfBatch(pDrawJobs, pBuffersIds, pMt, &vertexBatch, &triangleBatch, nullptr);
     return attemptsN + 1;
 }
 
 // Every job of the model, subject by subject and material by material, from the records sorted into job
 // order. Returns the number attempted.
-static int buildJobsPerSubjectAndMaterial(ModelBuilder1base* pMB, std::vector<SceneSubj*>* pSubjs,
+static int buildJobsPerSubjectAndMaterial(ModelBuilder1base* pMB, bool ownRecords, std::vector<SceneSubj*>* pSubjs,
                                           std::vector<DrawJob*>* pDrawJobs, std::vector<unsigned int>* pBuffersIds) {
     int materialsN = static_cast<int>(pMB->materialsList.size());
     std::vector<std::pair<int, int>> places = subjectPlaces(pMB->subjNumbersList);
@@ -419,7 +448,7 @@ static int buildJobsPerSubjectAndMaterial(ModelBuilder1base* pMB, std::vector<Sc
             std::string placeBefore = sayAtMaterialPlace(pMB, materialN);
             attemptsN += buildJobsOfMaterial(pMB, materialN, &vertexOrder.recordNs[vertexEntryN],
                                              verticesEndN - vertexEntryN, triangleOrder.recordNs.data() + triangleEntryN,
-                                             trianglesEndN - triangleEntryN, pDrawJobs, pBuffersIds);
+                                             trianglesEndN - triangleEntryN, ownRecords, pDrawJobs, pBuffersIds);
             setLogPlace(placeBefore);
             vertexEntryN = verticesEndN;
             triangleEntryN = trianglesEndN;
@@ -435,19 +464,30 @@ static int buildJobsPerSubjectAndMaterial(ModelBuilder1base* pMB, std::vector<Sc
 
 // ---- operations ----
 
-int ModelBuilder1base::buildDrawJobs(std::vector<SceneSubj*>* pSubjs, std::vector<DrawJob*>* pDrawJobs,
-                                     std::vector<unsigned int>* pBuffersIds) {
+// The jobs as buildDrawJobs builds them, packed from the builder's own records or from copies.
+static int buildJobsOfBuilder(ModelBuilder1base* pMB, bool ownRecords, std::vector<SceneSubj*>* pSubjs,
+                              std::vector<DrawJob*>* pDrawJobs, std::vector<unsigned int>* pBuffersIds) {
     std::vector<DrawJob*>* pJobsList = orProgramWide(pDrawJobs, &drawJobs);
     std::vector<unsigned int>* pBuffersList = orProgramWide(pBuffersIds, &glBuffers);
-    builderListsTally.verticesN += static_cast<int64_t>(vertices.size());
-    builderListsTally.trianglesN += static_cast<int64_t>(triangles.size());
-    if (subjNumbersList.empty())
-        subjNumbersList.push_back(-1);
-    if (subjNumbersList.size() > 1 || materialsList.size() > 1)
-        return buildJobsPerSubjectAndMaterial(this, pSubjs, pJobsList, pBuffersList);
-    if (materialsList.empty())
+    builderListsTally.verticesN += static_cast<int64_t>(pMB->vertices.size());
+    builderListsTally.trianglesN += static_cast<int64_t>(pMB->triangles.size());
+    if (pMB->subjNumbersList.empty())
+        pMB->subjNumbersList.push_back(-1);
+    if (pMB->subjNumbersList.size() > 1 || pMB->materialsList.size() > 1)
+        return buildJobsPerSubjectAndMaterial(pMB, ownRecords, pSubjs, pJobsList, pBuffersList);
+    if (pMB->materialsList.empty())
         return 0;
-    return buildWholeMeshJob(this, pSubjs, pJobsList, pBuffersList);
+    return buildWholeMeshJob(pMB, pSubjs, pJobsList, pBuffersList);
+}
+
+int ModelBuilder1base::buildDrawJobs(std::vector<SceneSubj*>* pSubjs, std::vector<DrawJob*>* pDrawJobs,
+                                     std::vector<unsigned int>* pBuffersIds) {
+    return buildJobsOfBuilder(this, false, pSubjs, pDrawJobs, pBuffersIds);
+}
+
+int ModelBuilder1base::buildFinalDrawJobs(std::vector<SceneSubj*>* pSubjs, std::vector<DrawJob*>* pDrawJobs,
+                                          std::vector<unsigned int>* pBuffersIds) {
+    return buildJobsOfBuilder(this, true, pSubjs, pDrawJobs, pBuffersIds);
 }
 
 int ModelBuilder1base::buildSingleDrawJob(std::vector<DrawJob*>* pDrawJobs, std::vector<unsigned int>* pBuffersIds,

@@ -75,6 +75,11 @@ public:
     int firstTriangleN = 0;       // size of the triangle list when the group was opened
 };
 
+// Deletes the records of both lists and empties them. When a list holds every record of its kind there is
+// (a finished load's builder), its pool takes them back at once, reading none of them.
+// NOTE: each record must be listed once and owned by the list, as the builder's are.
+void deleteMeshRecords(std::vector<Vertex*>* pVertices, std::vector<Triangle*>* pTriangles);
+
 // How many records ahead of a walk over a list prefetchAhead asks for.
 constexpr size_t prefetchAheadN = 16;
 

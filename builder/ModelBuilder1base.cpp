@@ -29,8 +29,7 @@ static bool isIndexIn(int n, size_t count) {
 
 ModelBuilder1base::~ModelBuilder1base() {
     releaseGroup();
-    deleteRecords(&vertices);
-    deleteRecords(&triangles);
+    deleteMeshRecords(&vertices, &triangles);
     deleteRecords(&vShapesStack);
     delete pCurVShape;
     deleteRecords(&groupsStack);

@@ -78,6 +78,10 @@ public:
     // Packs the mesh into draw jobs per subject and material, recording each subject's range. Returns jobs attempted.
     int buildDrawJobs(std::vector<SceneSubj*>* pSubjs, std::vector<DrawJob*>* pDrawJobs,
                       std::vector<unsigned int>* pBuffersIds);
+    // As buildDrawJobs, as the last thing before the builder is deleted: the jobs are packed from its own
+    // records instead of copies, which are left as merging leaves a job's (normalised, renumbered).
+    int buildFinalDrawJobs(std::vector<SceneSubj*>* pSubjs, std::vector<DrawJob*>* pDrawJobs,
+                           std::vector<unsigned int>* pBuffersIds);
     // Builds one draw job of the material over the lists. 1 built, 0 nothing built, -1 built, layer 2 not found.
     static int buildSingleDrawJob(std::vector<DrawJob*>* pDrawJobs, std::vector<unsigned int>* pBuffersIds,
                                   Material* pMt, std::vector<Vertex*>* pVertices, std::vector<Triangle*>* pTriangles);

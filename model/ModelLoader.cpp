@@ -123,7 +123,7 @@ ModelLoader::~ModelLoader() {
     if (ownModelBuilder) {
         pRootModelBuilder->handedOverVerticesN =
             pModelBuilder->verticesElsewhereN + static_cast<int64_t>(pModelBuilder->vertices.size());
-        pModelBuilder->buildDrawJobs(pSubjs, pDrawJobs, pBuffersIds);
+        pModelBuilder->buildFinalDrawJobs(pSubjs, pDrawJobs, pBuffersIds);
         delete pModelBuilder;
     }
     delete pMaterialAdjust;

@@ -760,23 +760,26 @@ TEST_F(DrawJobAssemblyGL, materialWithoutShaderBuildsNoJobAndSaysWhichType) {
 
 namespace {
 
-// Loads the data path into a builder of its own, as loadModel does up to the draw jobs (elements with files
-// build theirs while loading), then cuts the builder's mesh both ways and compares the jobs one by one.
-// Adds the number of jobs compared.
+// Loads the data path into the builder, as loadModel does up to the draw jobs (elements with files build
+// theirs while loading).
+void loadIntoBuilder(const std::string& dataPath, LoadLists* pLists, ModelBuilder* pBuilder) {
+    pBuilder->lockGroup();
+    SceneSubj* pRoot = new SceneSubj();
+    pRoot->pSubjs = &pLists->subjs;
+    pLists->subjs.push_back(pRoot);
+    LogCapture quiet;
+    ModelLoader loader(&pLists->subjs, &pLists->jobs, &pLists->buffers, 0, nullptr, pBuilder, dataPath, nullptr);
+    while (loader.nextTag())
+        loader.processTag();
+}
+
+// Loads the data path into a builder of its own, then cuts the builder's mesh both ways and compares the
+// jobs one by one. Adds the number of jobs compared.
 void expectSameJobsAsTheWalk(const std::string& dataPath, size_t* pComparedN) {
     SCOPED_TRACE(dataPath);
     LoadLists lists;
     ModelBuilder builder;
-    builder.lockGroup();
-    SceneSubj* pRoot = new SceneSubj();
-    pRoot->pSubjs = &lists.subjs;
-    lists.subjs.push_back(pRoot);
-    {
-        LogCapture quiet;
-        ModelLoader loader(&lists.subjs, &lists.jobs, &lists.buffers, 0, nullptr, &builder, dataPath, nullptr);
-        while (loader.nextTag())
-            loader.processTag();
-    }
+    loadIntoBuilder(dataPath, &lists, &builder);
     ASSERT_TRUE(builder.subjNumbersList.size() > 1 || builder.materialsList.size() > 1)
         << "only the general path cuts the mesh";
     int engineFirstN = static_cast<int>(lists.jobs.size());
@@ -833,6 +836,53 @@ TEST_F(DrawJobAssemblyGL, onePassGivesTheJobsOfTheWalkPerSubjectAndMaterial) {
     for (const std::string& dataPath : shippedModels)
         expectSameJobsAsTheWalk(dataPath, &comparedN);
     EXPECT_GE(comparedN, 40u) << "the models must cut into many jobs for the comparison to mean something";
+}
+
+// The last build of a loader's builder packs the builder's own records, which merging then normalises and
+// renumbers in place: a job must not see what an earlier job did to the records it shares triangles with.
+TEST_F(DrawJobAssemblyGL, finalBuildFromTheBuildersOwnRecordsGivesTheJobsOfTheWalk) {
+    const char* const fixtures[] = {
+        // two subjects whose faces alternate materials, and a box face made twice, which merging joins
+        "<mt_type=phong uColor=#ff0000/>\n<vs=box whl=1,1,1 sectX=3/>\n<a=front,top/>\n<a=front/>\n"
+        "<element name=e pz=-2>\n<mt_type=flat uColor=#00ff00/>\n<a=back,left/>\n</element>\n"
+        "<mt_type=phong uColor=#0000ff/>\n<a=right,bottom/>\n<mt_type=phong uColor=#ff0000/>\n<a=back/>\n",
+        // lines of two materials between faces, and a clone of the whole
+        "<mt_type=phong uColor=#808080/>\n<group>\n<vs=box whl=2,1,1/>\n<a=front/>\n"
+        "<line mt_type=wire uColor=#c0c0c0 lineWidth=0.5>\n<p pxyz=0,0,0/>\n<p dx=2/>\n<p dy=1/>\n</line>\n"
+        "<a=back/>\n<line mt_type=wire uColor=#ff00ff lineWidth=1>\n<p pxyz=0,2,0/>\n<p dz=2/>\n</line>\n"
+        "</group>\n<clone px=3 />\n",
+    };
+    std::string shippedCars = appRootPath + "/dt/models/cars";
+    std::vector<std::string> dataPaths;
+    TempAppRoot root;
+    for (const char* fixture : fixtures) {
+        dataPaths.push_back("/dt/models/x/final" + std::to_string(dataPaths.size()) + ".txt");
+        root.writeFile(dataPaths.back(), fixture);
+    }
+    root.linkFolder("/dt/models/cars", shippedCars);
+    dataPaths.push_back("/dt/models/cars/998_1929_deusenberg_j/root01_tolvan.txt");
+    size_t comparedN = 0;
+    for (const std::string& dataPath : dataPaths) {
+        SCOPED_TRACE(dataPath);
+        LoadLists lists;
+        ModelBuilder builder;
+        loadIntoBuilder(dataPath, &lists, &builder);
+        int walkFirstN = static_cast<int>(lists.jobs.size());
+        int walkAttemptsN = walkDrawJobs(&builder, &lists.subjs, &lists.jobs, &lists.buffers);
+        std::vector<std::pair<int, int>> walkRanges = subjectRanges(builder, lists.subjs, walkFirstN);
+        int finalFirstN = static_cast<int>(lists.jobs.size());
+        EXPECT_EQ(builder.buildFinalDrawJobs(&lists.subjs, &lists.jobs, &lists.buffers), walkAttemptsN);
+        EXPECT_EQ(subjectRanges(builder, lists.subjs, finalFirstN), walkRanges);
+        int jobsN = finalFirstN - walkFirstN;
+        EXPECT_GT(jobsN, 1);
+        ASSERT_EQ(jobsN, static_cast<int>(lists.jobs.size()) - finalFirstN);
+        for (int jobN = 0; jobN < jobsN; jobN++) {
+            SCOPED_TRACE("job " + std::to_string(jobN));
+            expectSameJob(*lists.jobs[walkFirstN + jobN], *lists.jobs[finalFirstN + jobN]);
+        }
+        comparedN += static_cast<size_t>(jobsN);
+    }
+    EXPECT_GE(comparedN, 20u) << "the models must cut into many jobs for the comparison to mean something";
 }
 
 // Records the walk leaves out, and a subject listed twice, against the one pass.
