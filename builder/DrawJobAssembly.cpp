@@ -253,9 +253,13 @@ static int buildWholeMeshJob(ModelBuilder1base* pMB, std::vector<SceneSubj*>* pS
 
 // A list's records in job order: by the place of their subject in subjNumbersList, then by material, in list
 // order within each job; records whose numbers name no subject of the list or no material are left out.
+struct JobRun {
+    int64_t key;    // place * materials count + material
+    size_t firstN;  // the job's first entry; it ends where the next run begins
+};
 struct JobOrder {
-    std::vector<int> recordNs;     // indices into the builder's list
-    std::vector<int64_t> jobKeys;  // of each entry: place * materials count + material
+    std::vector<int> recordNs;  // indices into the builder's list
+    std::vector<JobRun> runs;   // the jobs, in order
 };
 
 // Each listed subject number with its place in subjNumbersList, sorted by number; a number listed twice
@@ -274,36 +278,12 @@ static int placeOf(const std::vector<std::pair<int, int>>& places, int subjN) {
     return (found != places.end() && found->first == subjN) ? found->second : -1;
 }
 
-// Stable counting sort of the entries by one digit of their key (key / divisor % base).
-static void sortByDigit(JobOrder* pOrder, int64_t divisor, int base) {
-    std::vector<int> starts(static_cast<size_t>(base) + 1, 0);
-    for (int64_t key : pOrder->jobKeys)
-        starts[key / divisor % base + 1]++;
-    for (int digit = 0; digit < base; digit++)
-        starts[digit + 1] += starts[digit];
-    JobOrder sorted;
-    sorted.recordNs.resize(pOrder->recordNs.size());
-    sorted.jobKeys.resize(pOrder->jobKeys.size());
-    for (size_t entryN = 0; entryN < pOrder->jobKeys.size(); entryN++) {
-        int64_t key = pOrder->jobKeys[entryN];
-        int toN = starts[key / divisor % base]++;
-        sorted.recordNs[toN] = pOrder->recordNs[entryN];
-        sorted.jobKeys[toN] = key;
-    }
-    *pOrder = std::move(sorted);
-}
-
-// Puts the records of the list into job order in one pass over them, then sorts their keys by material and
-// by subject place (two counting sorts, so the cost grows with the records, subjects and materials, not
-// with their product). Records come in long runs of one subject, so its place is looked up once a run.
+// The job key of each record, -1 for one left out, in one pass over them. Records come in long runs of one
+// subject, so its place is looked up once a run.
 template <typename Record>
-static JobOrder sortIntoJobOrder(const std::vector<Record*>& records, const std::vector<std::pair<int, int>>& places,
-                                 int materialsN) {
-    JobOrder order;
-    if (materialsN == 0 || places.empty())
-        return order;
-    order.recordNs.reserve(records.size());
-    order.jobKeys.reserve(records.size());
+static std::vector<int64_t> jobKeysOf(const std::vector<Record*>& records,
+                                      const std::vector<std::pair<int, int>>& places, int materialsN) {
+    std::vector<int64_t> keys(records.size(), -1);
     int runSubjN = -1;
     int runPlaceN = placeOf(places, runSubjN);
     for (size_t recordN = 0; recordN < records.size(); recordN++) {
@@ -313,22 +293,93 @@ static JobOrder sortIntoJobOrder(const std::vector<Record*>& records, const std:
             runSubjN = pRecord->subjN;
             runPlaceN = placeOf(places, runSubjN);
         }
-        if (runPlaceN < 0 || pRecord->materialN < 0 || pRecord->materialN >= materialsN)
-            continue;
-        order.recordNs.push_back(static_cast<int>(recordN));
-        order.jobKeys.push_back(static_cast<int64_t>(runPlaceN) * materialsN + pRecord->materialN);
+        if (runPlaceN >= 0 && pRecord->materialN >= 0 && pRecord->materialN < materialsN)
+            keys[recordN] = static_cast<int64_t>(runPlaceN) * materialsN + pRecord->materialN;
     }
-    sortByDigit(&order, 1, materialsN);
-    sortByDigit(&order, materialsN, static_cast<int>(places.size()));
+    return keys;
+}
+
+// Job order by one counting sort over every key, for a count of keys not far past the records'.
+static JobOrder countIntoJobOrder(const std::vector<int64_t>& keys, size_t keysN) {
+    std::vector<size_t> starts(keysN + 1, 0);
+    for (int64_t key : keys)
+        if (key >= 0)
+            starts[key + 1]++;
+    JobOrder order;
+    for (size_t key = 0; key < keysN; key++) {
+        if (starts[key + 1] > 0)
+            order.runs.push_back(JobRun{static_cast<int64_t>(key), starts[key]});
+        starts[key + 1] += starts[key];
+    }
+    order.recordNs.resize(starts[keysN]);
+    for (size_t recordN = 0; recordN < keys.size(); recordN++)
+        if (keys[recordN] >= 0)
+            order.recordNs[starts[keys[recordN]]++] = static_cast<int>(recordN);
     return order;
 }
 
-// The end of the run of entries with the key that starts at firstN.
-static size_t endOfJob(const JobOrder& order, size_t firstN) {
-    size_t endN = firstN;
-    while (endN < order.jobKeys.size() && order.jobKeys[endN] == order.jobKeys[firstN])
-        endN++;
-    return endN;
+// The records with a key and their keys, in list order.
+struct KeyedEntries {
+    std::vector<int> recordNs;
+    std::vector<int64_t> keys;
+};
+
+// Stable counting sort of the entries by one digit of their key (key / divisor % base).
+static void sortByDigit(KeyedEntries* pEntries, int64_t divisor, int base) {
+    std::vector<int> starts(static_cast<size_t>(base) + 1, 0);
+    for (int64_t key : pEntries->keys)
+        starts[key / divisor % base + 1]++;
+    for (int digit = 0; digit < base; digit++)
+        starts[digit + 1] += starts[digit];
+    KeyedEntries sorted;
+    sorted.recordNs.resize(pEntries->recordNs.size());
+    sorted.keys.resize(pEntries->keys.size());
+    for (size_t entryN = 0; entryN < pEntries->keys.size(); entryN++) {
+        int64_t key = pEntries->keys[entryN];
+        int toN = starts[key / divisor % base]++;
+        sorted.recordNs[toN] = pEntries->recordNs[entryN];
+        sorted.keys[toN] = key;
+    }
+    *pEntries = std::move(sorted);
+}
+
+// Job order by material, then by subject place (two counting sorts), for many subjects times many
+// materials, where one count per key would outgrow the records.
+static JobOrder sortIntoJobOrderByDigits(const std::vector<int64_t>& keys, int materialsN, int placesN) {
+    KeyedEntries entries;
+    for (size_t recordN = 0; recordN < keys.size(); recordN++) {
+        if (keys[recordN] < 0)
+            continue;
+        entries.recordNs.push_back(static_cast<int>(recordN));
+        entries.keys.push_back(keys[recordN]);
+    }
+    sortByDigit(&entries, 1, materialsN);
+    sortByDigit(&entries, materialsN, placesN);
+    JobOrder order;
+    for (size_t entryN = 0; entryN < entries.keys.size(); entryN++)
+        if (entryN == 0 || entries.keys[entryN] != entries.keys[entryN - 1])
+            order.runs.push_back(JobRun{entries.keys[entryN], entryN});
+    order.recordNs = std::move(entries.recordNs);
+    return order;
+}
+
+// Puts the records of the list into job order; the cost grows with the records, subjects and materials, not
+// with their product.
+template <typename Record>
+static JobOrder sortIntoJobOrder(const std::vector<Record*>& records, const std::vector<std::pair<int, int>>& places,
+                                 int materialsN) {
+    if (materialsN == 0 || places.empty())
+        return JobOrder();
+    std::vector<int64_t> keys = jobKeysOf(records, places, materialsN);
+    size_t keysN = places.size() * static_cast<size_t>(materialsN);
+    if (keysN <= records.size() + 65536)
+        return countIntoJobOrder(keys, keysN);
+    return sortIntoJobOrderByDigits(keys, materialsN, static_cast<int>(places.size()));
+}
+
+// The end of the entries of the order's run.
+static size_t endOfRun(const JobOrder& order, size_t runN) {
+    return runN + 1 < order.runs.size() ? order.runs[runN + 1].firstN : order.recordNs.size();
 }
 
 // ---- the jobs of one subject and material ----
@@ -430,28 +481,31 @@ static int buildJobsPerSubjectAndMaterial(ModelBuilder1base* pMB, bool ownRecord
     std::vector<std::pair<int, int>> places = subjectPlaces(pMB->subjNumbersList);
     JobOrder vertexOrder = sortIntoJobOrder(pMB->vertices, places, materialsN);
     JobOrder triangleOrder = sortIntoJobOrder(pMB->triangles, places, materialsN);
-    size_t vertexEntryN = 0;
-    size_t triangleEntryN = 0;
+    size_t vertexRunN = 0;
+    size_t triangleRunN = 0;
     int attemptsN = 0;
     for (size_t placeN = 0; placeN < pMB->subjNumbersList.size(); placeN++) {
         int startN = static_cast<int>(pDrawJobs->size());
-        while (vertexEntryN < vertexOrder.jobKeys.size() &&
-               vertexOrder.jobKeys[vertexEntryN] / materialsN == static_cast<int64_t>(placeN)) {
-            int64_t key = vertexOrder.jobKeys[vertexEntryN];
-            size_t verticesEndN = endOfJob(vertexOrder, vertexEntryN);
-            while (triangleEntryN < triangleOrder.jobKeys.size() && triangleOrder.jobKeys[triangleEntryN] < key)
-                triangleEntryN++;
-            size_t trianglesEndN = triangleEntryN;
-            if (trianglesEndN < triangleOrder.jobKeys.size() && triangleOrder.jobKeys[trianglesEndN] == key)
-                trianglesEndN = endOfJob(triangleOrder, triangleEntryN);
+        while (vertexRunN < vertexOrder.runs.size() &&
+               vertexOrder.runs[vertexRunN].key / materialsN == static_cast<int64_t>(placeN)) {
+            int64_t key = vertexOrder.runs[vertexRunN].key;
+            size_t vertexEntryN = vertexOrder.runs[vertexRunN].firstN;
+            size_t verticesEndN = endOfRun(vertexOrder, vertexRunN);
+            while (triangleRunN < triangleOrder.runs.size() && triangleOrder.runs[triangleRunN].key < key)
+                triangleRunN++;
+            size_t triangleEntryN = 0;
+            size_t trianglesEndN = 0;
+            if (triangleRunN < triangleOrder.runs.size() && triangleOrder.runs[triangleRunN].key == key) {
+                triangleEntryN = triangleOrder.runs[triangleRunN].firstN;
+                trianglesEndN = endOfRun(triangleOrder, triangleRunN);
+            }
             int materialN = static_cast<int>(key % materialsN);
             std::string placeBefore = sayAtMaterialPlace(pMB, materialN);
             attemptsN += buildJobsOfMaterial(pMB, materialN, &vertexOrder.recordNs[vertexEntryN],
                                              verticesEndN - vertexEntryN, triangleOrder.recordNs.data() + triangleEntryN,
                                              trianglesEndN - triangleEntryN, ownRecords, pDrawJobs, pBuffersIds);
             setLogPlace(placeBefore);
-            vertexEntryN = verticesEndN;
-            triangleEntryN = trianglesEndN;
+            vertexRunN++;
         }
         SceneSubj* pSubj = subjectAt(pSubjs, pMB->subjNumbersList[placeN]);
         if (pSubj != nullptr) {

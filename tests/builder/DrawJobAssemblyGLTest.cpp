@@ -885,6 +885,43 @@ TEST_F(DrawJobAssemblyGL, finalBuildFromTheBuildersOwnRecordsGivesTheJobsOfTheWa
     EXPECT_GE(comparedN, 20u) << "the models must cut into many jobs for the comparison to mean something";
 }
 
+// Many subjects times many materials (more pairs than records, sorted by subject and material in turn
+// instead of counted pair by pair), in no order, with triangles between jobs, against the walk.
+TEST_F(DrawJobAssemblyGL, manySubjectsTimesManyMaterialsGiveTheJobsOfTheWalk) {
+    ModelBuilder builder;
+    const int materialsN = 600;
+    for (int materialN = 0; materialN < materialsN; materialN++)
+        findOrAddMaterial(&builder.materialsList, makeMaterial("flat", 0xff000000u + static_cast<unsigned>(materialN)));
+    for (int recordN = 0; recordN < 200; recordN++) {
+        builder.useSubjN((recordN * 37) % 50);
+        builder.usingMaterialN = (recordN * 53) % materialsN;
+        addCornerTriangle(&builder, static_cast<float>(recordN % 7), static_cast<float>(recordN % 5));
+    }
+    builder.usingMaterialN = 1;
+    pushRawTriangle(&builder, 0, 4, 8, 0, 1);  // corners in three other jobs
+    for (int subjN = 50; subjN < 150; subjN++)
+        builder.useSubjN(subjN);  // listed, with nothing to draw
+    std::vector<SceneSubj> subjects(150);
+    std::vector<SceneSubj*> subjs;
+    for (SceneSubj& subject : subjects)
+        subjs.push_back(&subject);
+    ASSERT_GT(builder.subjNumbersList.size() * builder.materialsList.size(), builder.vertices.size() + 65536);
+
+    int engineAttemptsN = builder.buildDrawJobs(&subjs, &jobs, &buffers);
+    std::vector<std::pair<int, int>> engineRanges = subjectRanges(builder, subjs, 0);
+    int walkFirstN = static_cast<int>(jobs.size());
+    int walkAttemptsN = walkDrawJobs(&builder, &subjs, &jobs, &buffers);
+
+    EXPECT_EQ(engineAttemptsN, walkAttemptsN);
+    EXPECT_EQ(engineRanges, subjectRanges(builder, subjs, walkFirstN));
+    ASSERT_GT(walkFirstN, 50);
+    ASSERT_EQ(jobs.size(), 2u * static_cast<size_t>(walkFirstN));
+    for (int jobN = 0; jobN < walkFirstN; jobN++) {
+        SCOPED_TRACE("job " + std::to_string(jobN));
+        expectSameJob(*jobs[jobN], *jobs[walkFirstN + jobN]);
+    }
+}
+
 // Records the walk leaves out, and a subject listed twice, against the one pass.
 TEST_F(DrawJobAssemblyGL, onePassLeavesOutWhatTheWalkLeavesOut) {
     ModelBuilder builder;
