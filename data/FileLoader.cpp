@@ -168,8 +168,12 @@ void FileLoader::setFileName(const std::string& filePath) {
         inAppFolder = fullPath.substr(folderStart, lastSlash + 1 - folderStart);
 }
 
-std::string FileLoader::shownPath() const {
+std::string shownFullPath(const std::string& fullPath) {
     return fullPath.find("/../") != std::string::npos ? shownDiskPath(fullPath) : fullPath;
+}
+
+std::string FileLoader::shownPath() const {
+    return shownFullPath(fullPath);
 }
 
 int FileLoader::loadFile(const std::string& filePath, const std::string& openMode) {

@@ -35,6 +35,10 @@ std::string dataPathOfGivenPath(const std::string& givenPath);
 // folder when the file itself is missing; the path as it stands when even the folder cannot be resolved.
 std::string shownDiskPath(const std::string& fullPath);
 
+// A full path as a message shows it: as it stands, unless it climbs out of a folder and back ("/../"), which
+// is shown resolved (shownDiskPath).
+std::string shownFullPath(const std::string& fullPath);
+
 // Returns the folder part of a path, without appRootPath: cut after its last "/" when it holds a "."
 // anywhere, else the path itself (taken to name a folder already).
 std::string getFolderPath(const std::string& filePath);

@@ -38,7 +38,7 @@ int Texture::loadTexture(const std::string& filePath, unsigned int ckey, int glR
     int channelsInFile = 0;
     unsigned char* pixels = stbi_load(fullPath.c_str(), &width, &height, &channelsInFile, 4);
     if (pixels == nullptr) {
-        logMessage("ERROR in Texture::loadTexture loading image %s\n", fullPath.c_str());
+        logMessage("ERROR in Texture::loadTexture loading image %s\n", shownFullPath(fullPath).c_str());
         return generateTexture(fullPath, 1, 1, placeholderPixel, glRepeatH, glRepeatV);
     }
     if (ckey != 0)

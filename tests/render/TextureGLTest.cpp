@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "data/FileLoader.h"
@@ -129,13 +131,19 @@ TEST_F(TextureGL, samePathIsLoadedOnceAndAnotherPathTextMakesASecondTexture) {
 }
 
 TEST_F(TextureGL, unreadableImageGetsAGreyPlaceholderEntry) {
+    // a path out of the data folder and back in again is named as it lies, not by the climb
+    std::string rootName = root.rootPath.substr(root.rootPath.rfind('/') + 1);
+    std::string climbing = "/../" + rootName + "/dt/tex/gone.png";
     struct Case {
         const char* scenario;
-        const char* dataPath;
+        std::string dataPath;
         const char* content;  // nullptr: no file
+        std::string shownPath;
     } cases[] = {
-        {"missing file", "/dt/tex/missing.png", nullptr},
-        {"not an image", "/dt/tex/notes.png", "just some text"},
+        {"missing file", "/dt/tex/missing.png", nullptr, root.rootPath + "/dt/tex/missing.png"},
+        {"not an image", "/dt/tex/notes.png", "just some text", root.rootPath + "/dt/tex/notes.png"},
+        {"missing file reached by climbing out", climbing, nullptr,
+         std::filesystem::canonical(root.rootPath).string() + "/dt/tex/gone.png"},
     };
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.scenario);
@@ -147,7 +155,7 @@ TEST_F(TextureGL, unreadableImageGetsAGreyPlaceholderEntry) {
         int texN = Texture::loadTexture(testCase.dataPath, rgba(0, 255, 0, 255), GL_REPEAT, GL_REPEAT);
         ASSERT_EQ(texN, 0);
         ASSERT_EQ(capture.messages.size(), 1u);
-        EXPECT_EQ(capture.messages[0], "ERROR in Texture::loadTexture loading image " + fullPath + "\n");
+        EXPECT_EQ(capture.messages[0], "ERROR in Texture::loadTexture loading image " + testCase.shownPath + "\n");
         EXPECT_EQ(textures[0]->source, fullPath);
         EXPECT_EQ(textures[0]->size[0], 1);
         EXPECT_EQ(textures[0]->size[1], 1);
