@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "tests/support/PrintedText.h"
 
 namespace {
 
@@ -42,19 +42,11 @@ TEST(FrameTimesSpread, medianP99AndMaximumOfTheSortedTimes) {
 class FrameTimingsInMemory : public ::testing::Test {
 protected:
     void SetUp() override {
-        pOut = open_memstream(&pText, &textSize);
         timings.enabled = 1;
-        timings.pOut = pOut;
+        timings.pOut = out.pOut;
         timings.framesPerReport = 3;
     }
-    void TearDown() override {
-        std::fclose(pOut);
-        std::free(pText);
-    }
-    std::string printed() {
-        std::fflush(pOut);
-        return std::string(pText, textSize);
-    }
+    std::string printed() { return out.text(); }
     // One frame: a wait of waitMicros, then a swap of swapMicros, from the clock's time on.
     int frame(int64_t waitMicros, int64_t swapMicros) {
         int64_t swapStart = clockMicros + waitMicros;
@@ -62,10 +54,8 @@ protected:
         return recordFrameTimes(&timings, swapStart - waitMicros, swapStart, clockMicros);
     }
 
+    PrintedText out;
     FrameTimings timings;
-    FILE* pOut = nullptr;
-    char* pText = nullptr;
-    size_t textSize = 0;
     int64_t clockMicros = 1000000;
 };
 

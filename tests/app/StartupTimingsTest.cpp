@@ -2,11 +2,10 @@
 // the timing script reads. A clock the test moves by hand stands in for the wall clock.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "app/StartupTimings.h"
+#include "tests/support/PrintedText.h"
 
 namespace {
 
@@ -21,25 +20,15 @@ class StartupTimingsOnHandClock : public ::testing::Test {
 protected:
     void SetUp() override {
         handClockMicros = 0;
-        pOut = open_memstream(&pText, &textSize);
         timings.enabled = 1;
         timings.pClock = handClock;
-        timings.pOut = pOut;
-    }
-    void TearDown() override {
-        std::fclose(pOut);
-        std::free(pText);
+        timings.pOut = out.pOut;
     }
     // Everything printed so far.
-    std::string printed() {
-        std::fflush(pOut);
-        return std::string(pText, textSize);
-    }
+    std::string printed() { return out.text(); }
 
+    PrintedText out;
     StartupTimings timings;
-    FILE* pOut = nullptr;
-    char* pText = nullptr;
-    size_t textSize = 0;
 };
 
 TEST(StartupTimingsAsked, onlyATextOtherThanEmptyOrZeroAsks) {

@@ -302,6 +302,28 @@ void expectSameJob(const DrawJob& a, const DrawJob& b) {
                   readBuffer<unsigned char>(GL_ELEMENT_ARRAY_BUFFER, b.glEBOid));
 }
 
+
+// Builds the builder's jobs with the engine into the lists, then with the walk after them, and expects both to
+// have attempted as many and to have given the subjects the same ranges. The index of the walk's first job.
+int buildBothWays(ModelBuilder* pMB, std::vector<SceneSubj*>* pSubjs, std::vector<DrawJob*>* pJobs,
+                  std::vector<unsigned int>* pBuffers) {
+    int engineFirstN = static_cast<int>(pJobs->size());
+    int engineAttemptsN = pMB->buildDrawJobs(pSubjs, pJobs, pBuffers);
+    std::vector<std::pair<int, int>> engineRanges = subjectRanges(*pMB, *pSubjs, engineFirstN);
+    int walkFirstN = static_cast<int>(pJobs->size());
+    EXPECT_EQ(engineAttemptsN, walkDrawJobs(pMB, pSubjs, pJobs, pBuffers));
+    EXPECT_EQ(engineRanges, subjectRanges(*pMB, *pSubjs, walkFirstN));
+    return walkFirstN;
+}
+
+// Expects each job of the engine's build, the first walkFirstN, to draw as the walk's job of the same place.
+void expectSameJobsBothWays(const std::vector<DrawJob*>& jobs, int walkFirstN) {
+    for (int jobN = 0; jobN < walkFirstN; jobN++) {
+        SCOPED_TRACE("job " + std::to_string(jobN));
+        expectSameJob(*jobs[jobN], *jobs[walkFirstN + jobN]);
+    }
+}
+
 }  // namespace
 
 // ---- which jobs come out ----
@@ -907,19 +929,10 @@ TEST_F(DrawJobAssemblyGL, manySubjectsTimesManyMaterialsGiveTheJobsOfTheWalk) {
         subjs.push_back(&subject);
     ASSERT_GT(builder.subjNumbersList.size() * builder.materialsList.size(), builder.vertices.size() + 65536);
 
-    int engineAttemptsN = builder.buildDrawJobs(&subjs, &jobs, &buffers);
-    std::vector<std::pair<int, int>> engineRanges = subjectRanges(builder, subjs, 0);
-    int walkFirstN = static_cast<int>(jobs.size());
-    int walkAttemptsN = walkDrawJobs(&builder, &subjs, &jobs, &buffers);
-
-    EXPECT_EQ(engineAttemptsN, walkAttemptsN);
-    EXPECT_EQ(engineRanges, subjectRanges(builder, subjs, walkFirstN));
+    int walkFirstN = buildBothWays(&builder, &subjs, &jobs, &buffers);
     ASSERT_GT(walkFirstN, 50);
     ASSERT_EQ(jobs.size(), 2u * static_cast<size_t>(walkFirstN));
-    for (int jobN = 0; jobN < walkFirstN; jobN++) {
-        SCOPED_TRACE("job " + std::to_string(jobN));
-        expectSameJob(*jobs[jobN], *jobs[walkFirstN + jobN]);
-    }
+    expectSameJobsBothWays(jobs, walkFirstN);
 }
 
 // Records the walk leaves out, and a subject listed twice, against the one pass.
@@ -954,18 +967,9 @@ TEST_F(DrawJobAssemblyGL, onePassLeavesOutWhatTheWalkLeavesOut) {
     SceneSubj subj1;
     std::vector<SceneSubj*> subjs = {&subj0, &subj1, nullptr};
 
-    int engineAttemptsN = builder.buildDrawJobs(&subjs, &jobs, &buffers);
-    std::vector<std::pair<int, int>> engineRanges = subjectRanges(builder, subjs, 0);
-    int walkFirstN = static_cast<int>(jobs.size());
-    int walkAttemptsN = walkDrawJobs(&builder, &subjs, &jobs, &buffers);
-
-    EXPECT_EQ(engineAttemptsN, walkAttemptsN);
-    EXPECT_EQ(engineRanges, subjectRanges(builder, subjs, walkFirstN));
+    int walkFirstN = buildBothWays(&builder, &subjs, &jobs, &buffers);
     EXPECT_EQ(subj0.djTotalN, 0) << "the second turn of subject 0 overwrites its range";
     ASSERT_EQ(walkFirstN, 7);
     ASSERT_EQ(jobs.size(), 14u);
-    for (int jobN = 0; jobN < walkFirstN; jobN++) {
-        SCOPED_TRACE("job " + std::to_string(jobN));
-        expectSameJob(*jobs[jobN], *jobs[walkFirstN + jobN]);
-    }
+    expectSameJobsBothWays(jobs, walkFirstN);
 }
