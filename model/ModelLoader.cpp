@@ -118,7 +118,8 @@ ModelLoader::ModelLoader(std::vector<SceneSubj*>* pSubjs, std::vector<DrawJob*>*
 
 ModelLoader::~ModelLoader() {
     applyPendingMarks();
-    // The draw jobs are built of the whole file: what goes wrong there is no one tag's fault.
+    // The draw jobs are built of the whole file: what goes wrong there is said at the tag that set the material
+    // concerned, or else at the file, no one tag's fault.
     tagStartN = -1;
     if (ownModelBuilder) {
         pRootModelBuilder->handedOverVerticesN =
