@@ -22,18 +22,39 @@ static int textNumber(MarkIndex* pIndex, std::string_view text) {
     int textN = static_cast<int>(pIndex->texts.size());
     pIndex->texts.emplace_back(text);
     pIndex->textNs.emplace(pIndex->texts.back(), textN);
-    pIndex->vertices.recordNsOfText.emplace_back();
-    pIndex->triangles.recordNsOfText.emplace_back();
+    pIndex->vertices.runsOfText.emplace_back();
+    pIndex->triangles.runsOfText.emplace_back();
     return textN;
 }
 
-// Drops the records from fromN on: each is the last of its text's list once those after it are gone.
+// Drops the records from fromN on: the runs past it go, the one it falls in ends there. Each run is the last of
+// its text's runs once those after it are gone.
 static void forgetFrom(MarkedRecords* pRecords, int fromN) {
     int firstN = std::max(fromN, 0);
-    for (int recordN = static_cast<int>(pRecords->textNOfRecord.size()) - 1; recordN >= firstN; recordN--)
-        pRecords->recordNsOfText[pRecords->textNOfRecord[recordN]].pop_back();
-    if (static_cast<size_t>(firstN) < pRecords->textNOfRecord.size())
-        pRecords->textNOfRecord.resize(firstN);
+    while (!pRecords->runs.empty() && pRecords->runs.back().endN > firstN) {
+        RecordRun& run = pRecords->runs.back();
+        std::vector<RecordRun>& textRuns = pRecords->runsOfText[run.textN];
+        if (run.firstN < firstN) {
+            run.endN = firstN;
+            textRuns.back().endN = firstN;
+            break;
+        }
+        textRuns.pop_back();
+        pRecords->runs.pop_back();
+    }
+    pRecords->readN = std::min(pRecords->readN, firstN);
+}
+
+// Adds the record to the index: to the last run when it holds the same text, else as a run of its own.
+static void addRecord(MarkedRecords* pRecords, int recordN, int textN) {
+    if (!pRecords->runs.empty() && pRecords->runs.back().textN == textN && pRecords->runs.back().endN == recordN) {
+        pRecords->runs.back().endN++;
+        pRecords->runsOfText[textN].back().endN++;
+        return;
+    }
+    RecordRun run{recordN, recordN + 1, textN};
+    pRecords->runs.push_back(run);
+    pRecords->runsOfText[textN].push_back(run);
 }
 
 // Reads the records the index has not read. A list grown shorter than what was read (records taken out and
@@ -42,14 +63,14 @@ static void forgetFrom(MarkedRecords* pRecords, int fromN) {
 template <typename Record>
 static void readNewRecords(MarkIndex* pIndex, MarkedRecords* pRecords, const std::vector<Record*>& list) {
     forgetFrom(pRecords, static_cast<int>(list.size()));
-    int lastTextN = -1;
-    for (size_t recordN = pRecords->textNOfRecord.size(); recordN < list.size(); recordN++) {
+    int lastTextN = pRecords->runs.empty() ? -1 : pRecords->runs.back().textN;
+    for (int recordN = pRecords->readN; recordN < static_cast<int>(list.size()); recordN++) {
         std::string_view text = marksText(list[recordN]);
         if (lastTextN < 0 || pIndex->texts[lastTextN] != text)
             lastTextN = textNumber(pIndex, text);
-        pRecords->recordNsOfText[lastTextN].push_back(static_cast<int>(recordN));
-        pRecords->textNOfRecord.push_back(lastTextN);
+        addRecord(pRecords, recordN, lastTextN);
     }
+    pRecords->readN = static_cast<int>(list.size());
 }
 
 // The texts that carry the mark tag, looking only at the texts entered since the tag was last asked for.
@@ -69,11 +90,14 @@ static int recordNsCarrying(MarkIndex* pIndex, MarkedRecords* pRecords, const st
     pNs->clear();
     int textsGivingN = 0;
     for (int textN : textsCarrying(pIndex, markTag)) {
-        const std::vector<int>& recordNs = pRecords->recordNsOfText[textN];
-        auto from = std::lower_bound(recordNs.begin(), recordNs.end(), fromN);
-        if (from == recordNs.end())
+        const std::vector<RecordRun>& runs = pRecords->runsOfText[textN];
+        auto from = std::upper_bound(runs.begin(), runs.end(), fromN,
+                                     [](int n, const RecordRun& run) { return n < run.endN; });
+        if (from == runs.end())
             continue;
-        pNs->insert(pNs->end(), from, recordNs.end());
+        for (auto run = from; run != runs.end(); ++run)
+            for (int recordN = std::max(run->firstN, fromN); recordN < run->endN; recordN++)
+                pNs->push_back(recordN);
         textsGivingN++;
     }
     // each text's records are in order; those of several texts interleave

@@ -1,7 +1,7 @@
 // MarkIndex: where the records of a builder's lists lie by their marks text, so that a selection by mark
 // visits the records whose text carries the mark, not every record of the model. Records mostly share a few
-// texts (a group stamps its own on all it makes), so the index keeps, for each distinct text, the ascending
-// indices of the vertices and triangles that hold it, and a mark is looked for once in each text.
+// texts (a group stamps its own on all it makes), so the index keeps, for each distinct text, the runs of
+// vertices and triangles that hold it, and a mark is looked for once in each text.
 // NOTE: the index follows the lists lazily: records appended are read at the next query, but whoever
 // changes the marks of records already in the lists, or moves, inserts or removes records, must call
 // forgetVertexMarksFrom / forgetTriangleMarksFrom with the first index touched.
@@ -21,11 +21,21 @@ public:
     std::vector<int> textNs;
 };
 
-// The records of one kind (vertices or triangles) by marks text.
+// Records from firstN up to endN (not included), all of one marks text.
+class RecordRun {
+public:
+    int firstN = 0;
+    int endN = 0;
+    int textN = 0;
+};
+
+// The records of one kind (vertices or triangles) by marks text, as runs: a group stamps its text on all it
+// makes, so a run holds many records, and the index takes next to no memory beside them.
 class MarkedRecords {
 public:
-    std::vector<std::vector<int>> recordNsOfText;  // for each text, the ascending indices of its records
-    std::vector<int> textNOfRecord;                // for each record read, its text's number
+    std::vector<RecordRun> runs;                   // the records read, run after run in list order
+    std::vector<std::vector<RecordRun>> runsOfText;  // for each text, its runs in list order
+    int readN = 0;                                 // the records read: those before this index
 };
 
 class MarkIndex {
