@@ -2,10 +2,9 @@
 // jobs and all, once with each copy included from the car's file and once with the car's text written out
 // in the model file itself, its own includes pasted (the same tags in one file). The car's projections
 // select their targets with "all markedAs=..", over every copy built before, and the builder's marks index
-// hands them the records carrying the mark without reading any other record's marks: 16 copies take about
-// 18 times as long as one, included or written out (29 and 32 times when every selection read every
-// vertex's marks). About half of what remains above 16 is building the draw jobs of a mesh that no longer
-// fits the caches. And a small file that puts 200 "mark" tags on 600 thousand vertices, which must load in
+// hands them the records carrying the mark without reading any other record's marks; the draw jobs are
+// packed from the builder's own records. 16 copies take 14 to 16.5 times as long as one, included or
+// written out (29 and 32 times when every selection read every vertex's marks). And a small file that puts 200 "mark" tags on 600 thousand vertices, which must load in
 // under a second. Needs a display for its hidden GL window (scripts/with_display.sh).
 #include <benchmark/benchmark.h>
 
