@@ -42,12 +42,17 @@ static void forgetFrom(MarkedRecords* pRecords, int fromN) {
         textRuns.pop_back();
         pRecords->runs.pop_back();
     }
-    pRecords->readN = std::min(pRecords->readN, firstN);
 }
 
-// Adds the record to the index: to the last run when it holds the same text, else as a run of its own.
+// The records read: those before this index, where the last run ends.
+static int readEndN(const MarkedRecords& records) {
+    return records.runs.empty() ? 0 : records.runs.back().endN;
+}
+
+// Adds the record after the last one read: to the last run when it holds the same text, else as a run of its
+// own.
 static void addRecord(MarkedRecords* pRecords, int recordN, int textN) {
-    if (!pRecords->runs.empty() && pRecords->runs.back().textN == textN && pRecords->runs.back().endN == recordN) {
+    if (!pRecords->runs.empty() && pRecords->runs.back().textN == textN) {
         pRecords->runs.back().endN++;
         pRecords->runsOfText[textN].back().endN++;
         return;
@@ -64,13 +69,12 @@ template <typename Record>
 static void readNewRecords(MarkIndex* pIndex, MarkedRecords* pRecords, const std::vector<Record*>& list) {
     forgetFrom(pRecords, static_cast<int>(list.size()));
     int lastTextN = pRecords->runs.empty() ? -1 : pRecords->runs.back().textN;
-    for (int recordN = pRecords->readN; recordN < static_cast<int>(list.size()); recordN++) {
+    for (int recordN = readEndN(*pRecords); recordN < static_cast<int>(list.size()); recordN++) {
         std::string_view text = marksText(list[recordN]);
         if (lastTextN < 0 || pIndex->texts[lastTextN] != text)
             lastTextN = textNumber(pIndex, text);
         addRecord(pRecords, recordN, lastTextN);
     }
-    pRecords->readN = static_cast<int>(list.size());
 }
 
 // The texts that carry the mark tag, looking only at the texts entered since the tag was last asked for.

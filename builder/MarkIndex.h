@@ -33,9 +33,8 @@ public:
 // makes, so a run holds many records, and the index takes next to no memory beside them.
 class MarkedRecords {
 public:
-    std::vector<RecordRun> runs;                   // the records read, run after run in list order
+    std::vector<RecordRun> runs;                   // the records read, run after run from the list's first
     std::vector<std::vector<RecordRun>> runsOfText;  // for each text, its runs in list order
-    int readN = 0;                                 // the records read: those before this index
 };
 
 class MarkIndex {
