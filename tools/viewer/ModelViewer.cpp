@@ -162,8 +162,12 @@ int parseViewerOptions(const std::vector<std::string>& args, ViewerOptions* pOpt
             pOptions->help = true;
             return 1;
         }
-        if (arg == "--no-warnings" || arg == "--no-grid") {
-            (arg == "--no-warnings" ? options.warnings : options.grid) = false;
+        if (arg == "--no-warnings") {
+            options.warnings = false;
+            continue;
+        }
+        if (arg == "--no-grid") {
+            options.grid = false;
             continue;
         }
         if (!isOption) {
