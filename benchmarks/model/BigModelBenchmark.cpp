@@ -8,11 +8,10 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "app/ProgramEntry.h"
+#include "benchmarks/support/BenchmarkFiles.h"
 #include "benchmarks/support/BenchmarkGL.h"
 #include "benchmarks/support/ModelcheckPeak.h"
 #include "builder/ModelBuilder1base.h"
@@ -30,28 +29,12 @@ const char* const carFolder = "/dt/models/cars/998_1929_deusenberg_j";
 class BigModelRoot {
 public:
     explicit BigModelRoot(const std::string& shippedData) {
-        root.linkFolder("/dt/shaders", shippedData + "/shaders");
-        fs::path models = fs::path(shippedData) / "models";
-        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(models)) {
-            if (!entry.is_regular_file())
-                continue;
-            fs::path link = fs::path(root.rootPath + "/dt/models") / fs::relative(entry.path(), models);
-            fs::create_directories(link.parent_path());
-            fs::create_symlink(entry.path(), link);
-        }
+        linkShippedData(root, shippedData);
         root.writeFile("/dt/models/bench/empty.txt", "<model>\n</model>\n");
     }
 
     TempAppRoot root;
 };
-
-// The file's text, "" when it cannot be read.
-std::string readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // A tank box of 230 sections a side, a tube of 32 sections swept along a helix of 7500 points, and eight
 // copies of the car: some 895 thousand builder vertices in three materials and many subjects.

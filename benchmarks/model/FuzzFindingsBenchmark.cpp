@@ -8,12 +8,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/ProgramEntry.h"
+#include "benchmarks/support/BenchmarkFiles.h"
 #include "benchmarks/support/BenchmarkGL.h"
 #include "benchmarks/support/ModelcheckPeak.h"
 #include "tests/support/TempAppRoot.h"
@@ -29,17 +28,10 @@ const char* const carFolder = "/dt/models/cars/998_1929_deusenberg_j";
 class FindingsRoot {
 public:
     explicit FindingsRoot(const std::string& shippedData) {
-        root.linkFolder("/dt/shaders", shippedData + "/shaders");
-        fs::path models = fs::path(shippedData) / "models";
-        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(models)) {
-            if (!entry.is_regular_file())
-                continue;
-            std::string relative = fs::relative(entry.path(), models).string();
-            linkOnce(entry.path(), fs::path(root.rootPath + "/dt/models") / relative);
-        }
-        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(models))
+        linkShippedData(root, shippedData);
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(fs::path(shippedData) / "models"))
             if (entry.is_regular_file())
-                linkOnce(entry.path(), fs::path(root.rootPath + carFolder) / entry.path().filename());
+                linkFileOnce(entry.path(), fs::path(root.rootPath + carFolder) / entry.path().filename());
     }
 
     // Writes the input into the car's folder. Returns its data path.
@@ -49,22 +41,7 @@ public:
     }
 
     TempAppRoot root;
-
-private:
-    static void linkOnce(const fs::path& target, const fs::path& link) {
-        fs::create_directories(link.parent_path());
-        if (!fs::exists(fs::symlink_status(link)))
-            fs::create_symlink(target, link);
-    }
 };
-
-// The file's text, "" when it cannot be read.
-std::string readFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // Writes a chain of elementsN files, each elementing the next, the last one a box. Returns the first's name.
 std::string writeElementChain(FindingsRoot* pRoot, int elementsN) {

@@ -9,12 +9,12 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "benchmarks/support/BenchmarkFiles.h"
 #include "benchmarks/support/BenchmarkGL.h"
 #include "data/FileLoader.h"
 #include "tests/support/TempAppRoot.h"
@@ -47,19 +47,11 @@ void loadCopiesOfTheCar(benchmark::State& state) {
 }
 BENCHMARK(loadCopiesOfTheCar)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 
-// The text of a file, read whole.
-std::string fileText(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // The model file's lines without its "<model>" and "</model>", each "<include='..' ../>" line replaced by
 // the included file's text so treated, in a group closed with the include's placement, as the include
 // does. Paths are read from the folder of the file.
 std::string inlinedText(const std::filesystem::path& file) {
-    std::istringstream lines(fileText(file.string()));
+    std::istringstream lines(readFile(file));
     std::string text;
     for (std::string line; std::getline(lines, line);) {
         size_t start = line.find_first_not_of(" \t");
