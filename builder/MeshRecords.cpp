@@ -9,6 +9,7 @@
 #if KESTROVA_RECORD_POOLS
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -17,15 +18,16 @@ namespace {
 // The records of one size.
 class RecordPool {
 public:
-    // Each record's place is rounded up to hold, once freed, the address of the next freed one.
-    explicit RecordPool(size_t recordSize)
-        : recordSize((recordSize + alignof(void*) - 1) / alignof(void*) * alignof(void*)) {}
+    // Records lie one after the other at their own size (a triangle's 172 bytes take 172, not 176); a freed
+    // record holds the address of the next freed one, copied in and out as bytes since the record may not
+    // lie on a pointer's alignment.
+    explicit RecordPool(size_t recordSize) : recordSize(recordSize) {}
 
     void* take() {
         liveN++;
         if (pFreed != nullptr) {
             void* pRecord = pFreed;
-            pFreed = *static_cast<void**>(pRecord);
+            std::memcpy(&pFreed, pRecord, sizeof(void*));
             return pRecord;
         }
         if (blockLeftN == 0)
@@ -38,7 +40,7 @@ public:
 
     void giveBack(void* pRecord) {
         liveN--;
-        *static_cast<void**>(pRecord) = pFreed;
+        std::memcpy(pRecord, &pFreed, sizeof(void*));
         pFreed = pRecord;
     }
 
