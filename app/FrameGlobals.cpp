@@ -6,3 +6,5 @@ bool exitApp = false;
 int frameN = 0;
 uint64_t lastFrameMillis = 0;
 int frameIntervalMillis = 33;
+int pictureFrameN = 0;
+std::string picturePath;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct GLFWwindow;
 
@@ -11,3 +12,5 @@ extern bool exitApp;                  // leave the frame loop; set from the wind
 extern int frameN;                    // frames swapped since the scene was set up
 extern uint64_t lastFrameMillis;      // clock time of the last swap; 0 so the first frame never waits
 extern int frameIntervalMillis;       // minimum time between two swaps
+extern int pictureFrameN;             // the frame (the first is 1) whose picture is written; 0 none
+extern std::string picturePath;       // the PNG file it is written to

@@ -3,6 +3,7 @@
 
 #include <unistd.h>  // readlink, for the executable's own path
 
+#include <cctype>
 #include <cerrno>  // program_invocation_short_name
 #include <chrono>
 #include <cstdio>
@@ -64,12 +65,15 @@ static bool startGLFW() {
 
 // Loads the GL functions into the window's context. Points take their size from the vertex stage
 // (gl_PointSize): GL ES always does, a desktop context (which the programs ask for) only when told to,
-// and an ES context refuses the request as an unknown enum, whose error is cleared here.
+// and an ES context refuses the request as an unknown enum, whose error is cleared here. A page's WebGL
+// has its functions bound already and would report the request on the console: it is not made there.
 static void loadGLFunctions() {
+#ifndef __EMSCRIPTEN__
     gladLoadGLES2(reinterpret_cast<GLADloadfunc>(glfwGetProcAddress));
     const GLenum programPointSize = 0x8642;  // desktop GL's GL_PROGRAM_POINT_SIZE, not in the ES headers
     glEnable(programPointSize);
     glGetError();
+#endif
 }
 
 int openHiddenWindow(const char* caption) {
@@ -146,9 +150,28 @@ static void seedFromEnvironment() {
         setRandomSeed(seed);
 }
 
+// KESTROVA_PICTURE_FRAME=N writes the picture of the N-th frame (the first is 1) to KESTROVA_PICTURE_PATH
+// ("frame.png" when not set) and, on the desktop, closes the program after it.
+static void pictureFromEnvironment() {
+    const char* pFrameText = std::getenv("KESTROVA_PICTURE_FRAME");
+    if (pFrameText == nullptr)
+        return;
+    char* pEnd = nullptr;
+    long frame = std::isdigit(static_cast<unsigned char>(*pFrameText)) ? std::strtol(pFrameText, &pEnd, 10) : 0;
+    if (pEnd == nullptr || *pEnd != '\0' || frame < 1 || frame > 1000000) {
+        std::fprintf(stderr, "%s: KESTROVA_PICTURE_FRAME=%s is no frame (a number from 1 to 1000000), not used\n",
+                     program_invocation_short_name, escapeControls(pFrameText).c_str());
+        return;
+    }
+    const char* pPathText = std::getenv("KESTROVA_PICTURE_PATH");
+    pictureFrameN = static_cast<int>(frame);
+    picturePath = pPathText != nullptr && *pPathText != '\0' ? pPathText : "frame.png";
+}
+
 int runProgram() {
     keepProgramMessages();
     seedFromEnvironment();
+    pictureFromEnvironment();
     if (openProgramWindow(windowCaption) < 0)
         return 1;
     TheProject::run();

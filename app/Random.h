@@ -17,3 +17,7 @@ unsigned int clockRandomSeed();
 // Reads a seed as written on a command line or in KESTROVA_SEED: a decimal number from 0 to 4294967295.
 // 1 read, -1 anything else (the seed stays).
 int readRandomSeed(const char* text, unsigned int* pSeed);
+// The GNU C library's own sequence, made here for the pages, whose C library draws another: seeds it (1), and
+// the next draw (0 to 2147483647), as rand gives after srand(seed) on the desktop.
+int seedAdditiveDraws(unsigned int seed);
+int nextAdditiveDraw();

@@ -9,6 +9,7 @@
 #include "app/Camera.h"
 #include "app/Clock.h"
 #include "app/Diagnostics.h"
+#include "app/FrameLoop.h"
 #include "app/FrameTimings.h"
 #include "app/GLplatform.h"
 #include "app/SceneSubj.h"
@@ -20,6 +21,7 @@
 #include "model/ModelLoader.h"
 #include "render/DepthMap.h"
 #include "render/DrawJob.h"
+#include "render/FramePicture.h"
 #include "render/ProgressBar.h"
 #include "render/Shader.h"
 #include "render/Texture.h"
@@ -35,6 +37,15 @@ static void drawFirstFrame() {
     reportStartupWork(&startupTimings);
 }
 
+// The frame function of the loop: one frame, until the window is to close.
+static int drawNextFrame(void* /*pData*/) {
+    if (exitApp)
+        return 0;
+    if (TheProject::frameDue())
+        TheProject::drawFrame();
+    return 1;
+}
+
 int TheProject::run() {
     init();
     // The programs' log goes nowhere: a scene that cannot be drawn would show a black window and say nothing.
@@ -42,10 +53,10 @@ int TheProject::run() {
     if (!fault.empty())
         std::fprintf(stderr, "%s: the scene cannot be drawn as loaded: %s\n", program_invocation_short_name,
                      fault.c_str());
-    if (!exitApp)
+    if (!exitApp) {
         drawFirstFrame();
-    while (!exitApp)
-        drawFrame();
+        runFrameLoop(drawNextFrame, nullptr);
+    }
     cleanUp();
     return 1;
 }
@@ -278,8 +289,13 @@ int TheProject::drawScene() {
 }
 
 // Shows the frame drawn at its time. It is handed to the driver first, so that the rasteriser works through
-// it while the loop waits, rather than at the swap after the wait, which would then come late.
+// it while the loop waits, rather than at the swap after the wait, which would then come late. In a page
+// the browser shows it when the frame function returns.
 static void swapWhenDue() {
+    if (browserPacesFrames() > 0) {
+        lastFrameMillis = getMillis();
+        return;
+    }
     glFlush();
     int64_t waitStartMicros = frameTimings.enabled ? frameTimings.pClock() : 0;
     waitForFrameInterval();
@@ -289,11 +305,35 @@ static void swapWhenDue() {
         recordFrameTimes(&frameTimings, waitStartMicros, swapStartMicros, frameTimings.pClock());
 }
 
+// The browser calls for frames at the display's rate, often twice the programs' own: a frame is due on the
+// call that comes closest after the interval (within a few milliseconds of it), the others pass.
+bool TheProject::frameDue() {
+    const uint64_t earlinessMillis = 4;
+    return browserPacesFrames() == 0 ||
+           getMillis() + earlinessMillis >= lastFrameMillis + static_cast<uint64_t>(frameIntervalMillis);
+}
+
+// Writes the picture of the frame just drawn when it is the one asked for. On the desktop the program has
+// then done what it was run for and closes; a page goes on.
+static void takeAskedPicture() {
+    if (pictureFrameN <= 0 || frameN + 1 != pictureFrameN)
+        return;
+    int width = 0;
+    int height = 0;
+    glfwGetFramebufferSize(mainWindow, &width, &height);
+    if (writeSnapshot(picturePath, width, height) < 0)
+        std::fprintf(stderr, "%s: can't write the picture of frame %d to %s\n", program_invocation_short_name,
+                     pictureFrameN, picturePath.c_str());
+    if (browserPacesFrames() == 0)
+        exitApp = true;
+}
+
 int TheProject::drawFrame() {
     pollWindowEvents();
     drawScene();
     for (UISubj* pUISubj : uiSubjects)
         pUISubj->render();
+    takeAskedPicture();
     swapWhenDue();
     frameN++;
     return 1;

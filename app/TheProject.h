@@ -31,8 +31,12 @@ public:
     // Draws the scene of one frame into the window's back buffer: the subjects' updates, the shadow pass and
     // the window pass; no UI, no pacing, nothing shown. Returns 1.
     static int drawScene();
-    // Draws and shows one frame, paced to frameIntervalMillis. Returns 1.
+    // Draws and shows one frame, paced to frameIntervalMillis (on the desktop it waits for its time; in a page
+    // the browser shows it). Returns 1.
     static int drawFrame();
+    // Whether the next frame is to be drawn now: always on the desktop, where drawFrame waits; in a page, whose
+    // browser calls at the display's rate, once frameIntervalMillis has (nearly) passed since the last one.
+    static bool frameDue();
     // Processes window events, takes over the close request and follows a framebuffer resize. Returns 1.
     static int pollWindowEvents();
     // Stores a new framebuffer size in the main camera and refits the camera to it. A zero height

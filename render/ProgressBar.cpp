@@ -8,6 +8,7 @@
 #include "app/Clock.h"
 #include "app/Diagnostics.h"
 #include "app/FrameGlobals.h"
+#include "app/FrameLoop.h"
 #include "app/GLplatform.h"
 #include "app/StartupTimings.h"
 #include "data/FileLoader.h"
@@ -105,7 +106,7 @@ int ProgressBar::draw() {
     setPlacement(left + barWidth * progress - 3, barY, 3, 3, "left");
     render();
     if (mainWindow != nullptr)
-        glfwSwapBuffers(mainWindow);
+        showBackBufferNow();
     shownAtMillis = getMillis();
     return 1;
 }

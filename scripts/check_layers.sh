@@ -3,7 +3,7 @@
 # tools/viewer/ names a file of its own layer or of one below it, or is one of the links across layers that
 # the design keeps (listed below). Prints each other include as FILE:LINE and exits 1 when there is one.
 # The layers, lowest first:
-#   base      app/ Diagnostics, Math3D, GLplatform, Clock, Random, StartupTimings, FrameGlobals
+#   base      app/ Diagnostics, Math3D, GLplatform, Clock, Random, StartupTimings, FrameGlobals, FrameLoop
 #   data      data/
 #   render    render/
 #   builder   builder/
@@ -21,7 +21,7 @@ layerNames=(base data render builder model project programs outside)
 layerOf() {
   case "$1" in
     app/Diagnostics.* | app/Math3D.* | app/GLplatform.* | app/Clock.* | app/Random.* | app/StartupTimings.* | \
-      app/FrameGlobals.*) echo 0 ;;
+      app/FrameGlobals.* | app/FrameLoop.*) echo 0 ;;
     data/*) echo 1 ;;
     render/*) echo 2 ;;
     builder/*) echo 3 ;;

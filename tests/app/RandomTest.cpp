@@ -65,3 +65,13 @@ TEST(Random, seedsAreReadAsDecimalNumbersThatFitIn32Bits) {
 }
 
 }  // namespace
+
+// The pages draw with a generator of their own: from every seed, its draws must be the desktop's.
+TEST(Random, theAdditiveDrawsAreTheCRuntimesForEverySeed) {
+    for (unsigned int seed : {0u, 1u, 7u, 42u, 2147483647u, 2147483648u, 4294967295u}) {
+        std::srand(seed);
+        seedAdditiveDraws(seed);
+        for (int drawN = 0; drawN < 2000; drawN++)
+            ASSERT_EQ(nextAdditiveDraw(), std::rand()) << "seed " << seed << ", draw " << drawN;
+    }
+}

@@ -1,5 +1,5 @@
 // ModelViewer: loading into the program-wide lists and freeing back to what set-up left, the watch by
-// stat times and sizes, the orbit camera, the GLFW input callbacks and the snapshot through stb_image_write.
+// stat times and sizes, the orbit camera, the GLFW input callbacks and the snapshot.
 // Leans on ModelLoader for the load, on TheProject for set-up, frames and clean-up.
 #include "tools/viewer/ModelViewer.h"
 
@@ -12,11 +12,11 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include <stb/stb_image_write.h>  // writing the snapshot
 
 #include "app/Camera.h"
 #include "app/Clock.h"
 #include "app/Diagnostics.h"
+#include "app/FrameLoop.h"
 #include "app/GLplatform.h"
 #include "app/ProgramEntry.h"
 #include "app/Random.h"
@@ -672,22 +672,13 @@ int attachViewerInput(GLFWwindow* pWindow) {
     return 1;
 }
 
-int writeSnapshot(const std::string& pngPath, int width, int height) {
-    if (width <= 0 || height <= 0)
-        return -1;
-    std::vector<unsigned char> rgba(static_cast<size_t>(width) * height * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    // GL's rows go bottom up, a PNG's top down; the alpha left by blending is no part of the picture.
-    std::vector<unsigned char> rgb(static_cast<size_t>(width) * height * 3);
-    for (int y = 0; y < height; y++)
-        for (int x = 0; x < width; x++)
-            for (int c = 0; c < 3; c++)
-                rgb[(static_cast<size_t>(height - 1 - y) * width + x) * 3 + c] =
-                    rgba[(static_cast<size_t>(y) * width + x) * 4 + c];
-    if (stbi_write_png(pngPath.c_str(), width, height, 3, rgb.data(), width * 3) == 0) {
-        logMessage("ERROR in writeSnapshot: can't write %s\n", pngPath.c_str());
-        return -1;
+// The viewer's frame function: follows the input and the files, then draws, until the window is to close.
+static int viewerFrame(void* pViewer) {
+    if (exitApp)
+        return 0;
+    if (TheProject::frameDue()) {
+        stepViewer(static_cast<ModelViewer*>(pViewer), getMillis());
+        TheProject::drawFrame();
     }
     return 1;
 }
@@ -700,10 +691,7 @@ int runViewerWindow(ModelViewer* pViewer, const ViewerOptions& options) {
     setUpViewer(pViewer, options);
     attachViewerInput(mainWindow);
     TheProject::init();
-    while (!exitApp) {
-        stepViewer(pViewer, getMillis());
-        TheProject::drawFrame();
-    }
+    runFrameLoop(viewerFrame, pViewer);
     TheProject::cleanUp();
     closeProgramWindow();
     return 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "render/DrawJob.h"
+#include "render/FramePicture.h"
 
 class ProgressBar;
 struct GLFWwindow;
@@ -154,9 +155,6 @@ int stepViewer(ModelViewer* pViewer, uint64_t nowMillis);
 
 // Makes the window's keys and mouse drive theViewer. Returns 1.
 int attachViewerInput(GLFWwindow* pWindow);
-
-// Reads the window's back buffer and writes it to the PNG file. 1 done, -1 not written (logged).
-int writeSnapshot(const std::string& pngPath, int width, int height);
 
 // The program in a window: opens it, sets up, draws frames until Escape or closing, cleans up. The exit
 // code: 0, or 1 when no window can be opened (said on stderr).
