@@ -98,6 +98,11 @@ static const GroupRecipe depthMapGroups[] = {
 
 std::vector<Shader*> shaders;
 std::vector<std::string> unbuiltShaderSources;
+#ifdef __EMSCRIPTEN__
+std::string shaderVersionLine = "#version 300 es";
+#else
+std::string shaderVersionLine = "#version 320 es";
+#endif
 
 // Links the two stages into a program; the stages are deleted either way. Returns the program id or -1
 // (also when either stage is -1).
@@ -252,7 +257,7 @@ int Shader::buildShaderObjectWithDefines(const std::string& definesText, const s
     bool hasTexture = definesText.find(" TEXTURE\n") != std::string::npos;
     bool hasMirror = definesText.find(" MIRROR\n") != std::string::npos;
     bool hasOvermask = definesText.find(" OVERMASK\n") != std::string::npos;
-    std::string headerText = "#version 320 es\n" + definesText;
+    std::string headerText = shaderHeader(definesText);
     if (hasPhong || hasMirror)
         headerText += "#define USE_NORMALS\n";
     if (hasTexture || hasMirror)
@@ -262,6 +267,10 @@ int Shader::buildShaderObjectWithDefines(const std::string& definesText, const s
     int vertexShaderId = compileShader(headerText, vertexSource, GL_VERTEX_SHADER);
     int fragmentShaderId = compileShader(headerText, fragmentSource, GL_FRAGMENT_SHADER);
     return linkProgram(vertexShaderId, fragmentShaderId);
+}
+
+std::string shaderHeader(const std::string& definesText) {
+    return shaderVersionLine + "\n" + definesText;
 }
 
 int compileShader(const std::string& headerText, const std::string& sourceText, GLenum shaderKind) {
@@ -302,7 +311,7 @@ int Shader::loadShader(const std::string& fullPath, GLenum shaderKind) {
     FileLoader sourceFile(fullPath, "rt");
     if (sourceFile.pData == nullptr)
         return -1;
-    return compileShader("", sourceFile.pData, shaderKind);
+    return compileShader(shaderHeader(""), sourceFile.pData, shaderKind);
 }
 
 // Logs the info log of a shader or program, read with the GL pair of its kind, and tells whether the status

@@ -30,11 +30,12 @@ public:
     // and links them. Returns the GL program id or -1.
     static int buildShaderObjectWithDefines(const std::string& definesText, const std::string& vertexSource,
                                             const std::string& fragmentSource);
-    // Appends a shader of the type built from two source files (data paths, compiled as stored).
-    // Returns its index in shaders.
+    // Appends a shader of the type built from two source files (data paths, each compiled behind the
+    // version line). Returns its index in shaders.
     static int buildShaderObjectFromFiles(const std::string& shaderType, const std::string& vertexPath,
                                           const std::string& fragmentPath);
-    // Compiles the file at the full path as a shader of the kind. Returns the GL shader id or -1.
+    // Compiles the file at the full path, behind the version line, as a shader of the kind.
+    // Returns the GL shader id or -1.
     static int loadShader(const std::string& fullPath, GLenum shaderKind);
     // Logs a non-empty compile log. 0 when the shader compiled, -1 when it did not.
     static int checkShaderInfoLog(int shaderId, const std::string& callSite);
@@ -102,6 +103,14 @@ extern std::vector<Shader*> shaders;
 // data paths, each pair once in the order built: a scene drawn without them is not the scene loaded.
 // Emptied with shaders.
 extern std::vector<std::string> unbuiltShaderSources;
+
+// The first line of every shader the engine compiles, chosen when the engine is built: "#version 320 es"
+// on the desktop, "#version 300 es" in the browser (WebGL 2 is GL ES 3.0). The sources carry none.
+// NOTE: changing it affects only programs built afterwards.
+extern std::string shaderVersionLine;
+
+// The header every shader is compiled behind: the version line, then the defines.
+std::string shaderHeader(const std::string& definesText);
 
 // Compiles the source behind the header (the source alone when the header is empty) as a shader of the
 // kind. Returns the GL shader id, or -1 after logging header and source.

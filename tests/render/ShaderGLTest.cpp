@@ -14,6 +14,7 @@
 #include "render/Shader.h"
 #include "tests/support/GLTestFixture.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TempAppRoot.h"
 
 namespace {
 
@@ -428,6 +429,73 @@ TEST_F(ShaderGL, programFromAMissingFileKeepsItsIndexWithNoProgram) {
     EXPECT_EQ(shaders[1]->l_uTex0, -1);
     EXPECT_EQ(countMessages(capture, "ERROR loading " + appRootPath + "/dt/shaders/no_such_file_f.txt\n"), 1);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// ---- the version line chosen at build
+
+// A pair whose fragment stage makes uColor active only under GL ES 3.0's version line.
+const char* const versionProbeVertexSource = R"(precision highp float;
+uniform mat4 uMVP;
+layout(location = 0) in vec3 aPos;
+void main() {
+    gl_Position = uMVP * vec4(aPos, 1.0);
+}
+)";
+const char* const versionProbeFragmentSource = R"(precision highp float;
+out vec4 FragColor;
+#if __VERSION__ == 300
+uniform vec4 uColor;
+#endif
+void main() {
+    FragColor = vec4(1.0);
+#if __VERSION__ == 300
+    FragColor = uColor;
+#endif
+}
+)";
+
+// Both ways of building, from texts and from files, compile behind the version line of the moment.
+TEST_F(ShaderGL, everyBuildCompilesBehindTheVersionLineOfTheMoment) {
+    const std::string savedLine = shaderVersionLine;
+    TempAppRoot root;
+    root.writeFile("/dt/shaders/probe_v.txt", versionProbeVertexSource);
+    root.writeFile("/dt/shaders/probe_f.txt", versionProbeFragmentSource);
+    struct VersionCase {
+        const char* versionLine;
+        bool colorActive;
+    };
+    const VersionCase cases[] = {{"#version 320 es", false}, {"#version 300 es", true}};
+    for (const VersionCase& versionCase : cases) {
+        SCOPED_TRACE(versionCase.versionLine);
+        freeShaders(shaders);
+        shaderVersionLine = versionCase.versionLine;
+        Shader::loadShadersGroup(nullptr, "probe", "NONE", versionProbeVertexSource, versionProbeFragmentSource,
+                                 nullptr);
+        Shader::buildShaderObjectFromFiles("probe", "/dt/shaders/probe_v.txt", "/dt/shaders/probe_f.txt");
+        ASSERT_EQ(shaders.size(), 2u);
+        for (const Shader* pShader : shaders) {
+            EXPECT_GE(pShader->GLid, 0);
+            EXPECT_EQ(pShader->l_uColor >= 0, versionCase.colorActive);
+        }
+    }
+    shaderVersionLine = savedLine;
+}
+
+// WebGL 2 is GL ES 3.0: the browser's build puts "#version 300 es" in front of the same sources, and
+// every program the programs build must build there too, without a word in the log.
+TEST_F(ShaderGL, shippedProgramsBuildUnderGLES30sVersionLine) {
+    const std::string savedLine = shaderVersionLine;
+    shaderVersionLine = "#version 300 es";
+    LogCapture capture;
+    loadFlatShaders();
+    Shader::buildShaderObjectFromFiles("z-buffer", "/dt/shaders/flat_utex_v.txt", "/dt/shaders/flat_depthmap_f.txt");
+    loadSceneShaders(nullptr);
+    shaderVersionLine = savedLine;
+    ASSERT_EQ(shaders.size(), 31u);
+    for (size_t shaderN = 0; shaderN < shaders.size(); shaderN++)
+        EXPECT_GE(shaders[shaderN]->GLid, 0) << "shader " << shaderN << " " << shaders[shaderN]->shaderType;
+    for (const std::string& message : capture.messages)
+        EXPECT_EQ(message.rfind("Shader::loadShadersGroup(", 0), 0u) << message;
 }
 
 // ---- the pick on small groups of the test's own
