@@ -9,6 +9,7 @@
 #include "app/Diagnostics.h"
 #include "app/StartupTimings.h"
 #include "data/FileLoader.h"
+#include "render/DepthMap.h"
 #include "render/ProgressBar.h"
 #include "data/TextUtils.h"
 #include "model/Material.h"
@@ -270,7 +271,9 @@ int Shader::buildShaderObjectWithDefines(const std::string& definesText, const s
 }
 
 std::string shaderHeader(const std::string& definesText) {
-    return shaderVersionLine + "\n" + definesText;
+    // every program that reads or writes the depth map must agree on how it holds the depth
+    std::string packing = depthMapPacksDepth() ? "#define PACKED_DEPTH_MAP\n" : "";
+    return shaderVersionLine + "\n" + packing + definesText;
 }
 
 int compileShader(const std::string& headerText, const std::string& sourceText, GLenum shaderKind) {

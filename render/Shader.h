@@ -109,7 +109,8 @@ extern std::vector<std::string> unbuiltShaderSources;
 // NOTE: changing it affects only programs built afterwards.
 extern std::string shaderVersionLine;
 
-// The header every shader is compiled behind: the version line, then the defines.
+// The header every shader is compiled behind: the version line, PACKED_DEPTH_MAP when the depth map packs
+// its depth (see depthMapPacksDepth), then the defines.
 std::string shaderHeader(const std::string& definesText);
 
 // Compiles the source behind the header (the source alone when the header is empty) as a shader of the

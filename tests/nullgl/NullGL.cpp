@@ -363,6 +363,9 @@ static void GLAD_API_PTR nullGetIntegerv(GLenum name, GLint* data) {
     case GL_FRAMEBUFFER_BINDING:
         *data = static_cast<GLint>(state.framebuffer);
         break;
+    case GL_TEXTURE_BINDING_2D:
+        *data = static_cast<GLint>(state.texture2D);
+        break;
     case GL_ARRAY_BUFFER_BINDING:
         *data = static_cast<GLint>(state.arrayBuffer);
         break;
