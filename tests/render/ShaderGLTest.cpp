@@ -1,9 +1,11 @@
 // Shader programs: the shipped groups build in order with exactly the names their switches imply, the
 // pick chooses variants by those names, group building follows the options string, failures keep their
-// index, and the shaders draw what they promise (light, shadow, depth). On the shared hidden window.
+// index, the shaders draw what they promise (light, shadow, depth, with the depth map float or packed),
+// and the sources build under each version line. On the shared hidden window.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -11,6 +13,7 @@
 
 #include "data/FileLoader.h"
 #include "model/Material.h"
+#include "render/DepthMap.h"
 #include "render/Shader.h"
 #include "tests/support/GLTestFixture.h"
 #include "tests/support/LogCapture.h"
@@ -1040,6 +1043,157 @@ TEST_F(ShippedShadersDrawGL, zBufferProgramShowsDepthAsGrey) {
     std::vector<float> pixel = target.middlePixel();
     EXPECT_NEAR(pixel[0], 0.25f, 0.01f);
     EXPECT_NEAR(pixel[1], 0.25f, 0.01f);
+    EXPECT_NEAR(pixel[2], 0.25f, 0.01f);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// ---- the depth map packed into RGBA8, where float colour does not render
+
+namespace {
+
+// The depth 0..1 as the packed map holds it: 24 bits, red the high byte, blue the low; alpha 255.
+std::vector<unsigned char> packedDepthBytes(float depth) {
+    unsigned int bits = static_cast<unsigned int>(std::lround(depth * 16777215.0));
+    return {static_cast<unsigned char>(bits >> 16), static_cast<unsigned char>((bits >> 8) & 255),
+            static_cast<unsigned char>(bits & 255), 255};
+}
+
+// The depth the packed pixel (red, green, blue 0..1) holds.
+double unpackedDepth(const std::vector<float>& rgba) {
+    double bits = 0;
+    for (int channelN = 0; channelN < 3; channelN++)
+        bits = bits * 256 + std::lround(rgba[channelN] * 255);
+    return bits / 16777215.0;
+}
+
+// A 4 x 4 RGBA8 texture holding the packed depth in every texel.
+GLuint makePackedDepthTexture(float depth) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, 4, 4);
+    std::vector<unsigned char> texels;
+    for (int texelN = 0; texelN < 16; texelN++) {
+        std::vector<unsigned char> bytes = packedDepthBytes(depth);
+        texels.insert(texels.end(), bytes.begin(), bytes.end());
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    return texture;
+}
+
+}  // namespace
+
+// The shipped programs built as they are where the depth map is packed, in place of the float ones.
+class PackedDepthDrawGL : public ShippedShadersDrawGL {
+protected:
+    void SetUp() override {
+        ShippedShadersDrawGL::SetUp();
+        if (!hasContext())
+            return;
+        shaders.clear();
+        forcePackedDepthMap = 1;
+        {
+            LogCapture quiet;
+            loadFlatShaders();
+            Shader::buildShaderObjectFromFiles("z-buffer", "/dt/shaders/flat_utex_v.txt",
+                                               "/dt/shaders/flat_depthmap_f.txt");
+            loadSceneShaders(nullptr);
+        }
+        forcePackedDepthMap = 0;
+        packedShaders = shaders;
+    }
+    void TearDown() override {
+        if (hasContext())
+            freeShaders(packedShaders);
+        ShippedShadersDrawGL::TearDown();
+    }
+    std::vector<Shader*> packedShaders;
+};
+
+// The depth map's programs write 24 bits of depth where the surface covers and leave the cleared
+// bytes (all 255, depth 1) where it does not.
+TEST_F(PackedDepthDrawGL, depthMapPacksTheFragmentDepthWhereTheSurfaceCovers) {
+    struct DepthCase {
+        const char* situation;
+        int shaderN;
+        float textureAlpha;
+        double expectedDepth;
+    };
+    const DepthCase cases[] = {
+        {"coloured surface", 21, 1.0f, 0.6},
+        {"opaque texel", 25, 1.0f, 0.6},
+        {"transparent texel", 25, 0.0f, 1.0},
+    };
+    for (const DepthCase& depthCase : cases) {
+        SCOPED_TRACE(depthCase.situation);
+        const Shader& shader = *shaders[depthCase.shaderN];
+        PixelTarget target(GL_RGBA8);
+        useWithPlainMaterial(shader);
+        if (shader.l_uColor >= 0)
+            glUniform4f(shader.l_uColor, 1, 0, 0, 1);
+        bindTexture(shader.l_uTex0, 0, keep(makeFilledTexture(GL_RGBA8, {1, 1, 1, depthCase.textureAlpha})));
+        drawQuad(shader, 0.2f);  // window depth 0.6
+        std::vector<float> pixel = target.middlePixel();
+        EXPECT_NEAR(unpackedDepth(pixel), depthCase.expectedDepth, 0.0001);
+        EXPECT_EQ(pixel[3], 1.0f);
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The lit programs read all 24 bits: a map a thousandth deeper than the surface leaves it open, a
+// thousandth nearer shadows it (the red byte alone, 25 / 255, would read both as nearer than 0.1), and
+// the cleared map (every byte 255) is open light.
+TEST_F(PackedDepthDrawGL, litProgramsUnpackTheDepthMap) {
+    struct ShadowCase {
+        const char* situation;
+        float depthInMap;     // the surface lies at depth 0.1 in the map
+        float expectedGrey;
+    };
+    const float litGrey = 0.5f * (0.4f + 0.6f * 0.8f);
+    const float shadedGrey = 0.5f * (0.4f + 0.6f * 0.8f * 0.5f);
+    const ShadowCase cases[] = {
+        {"map a little deeper", 0.101f, litGrey},
+        {"map a little nearer", 0.099f, shadedGrey},
+        {"cleared map", 1.0f, litGrey},
+    };
+    const float toShadowMap[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -0.8f, 1};  // depth 0.1 at z = 0
+    for (int shaderN : {5, 14}) {  // phong_f and nm_f
+        for (const ShadowCase& shadowCase : cases) {
+            SCOPED_TRACE(std::string(shadowCase.situation) + " in shader " + std::to_string(shaderN));
+            const Shader& shader = *shaders[shaderN];
+            PixelTarget target(GL_RGBA8);
+            useLitGrey(shader, toShadowMap);
+            glUniform1f(shader.l_uSpecularIntencity, 0);
+            glUniform2f(shader.l_uSpecularMinDot, 0.8f, 2.0f);
+            glUniform1f(shader.l_uSpecularPowerOf, 20);
+            // the normal-mapped program bends the normal in the frame of tangent and binormal
+            if (shader.l_aTangent >= 0) {
+                glVertexAttrib3f(shader.l_aTangent, 1, 0, 0);
+                glVertexAttrib3f(shader.l_aBinormal, 0, 1, 0);
+                glUniform1i(shader.l_uHaveBinormal, 1);
+            }
+            GLuint depthMap = keep(makePackedDepthTexture(shadowCase.depthInMap));
+            GLuint flatNormalMap = keep(makeFilledTexture(GL_RGBA8, {0.5f, 0.5f, 1, 1}));
+            bindTexture(shader.l_uTex2nm, 2, flatNormalMap);
+            bindTexture(shader.l_uTex4dm, 4, depthMap);
+            drawQuad(shader, 0);
+            EXPECT_NEAR(target.middlePixel()[0], shadowCase.expectedGrey, 0.01f);
+        }
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(PackedDepthDrawGL, zBufferProgramShowsPackedDepthAsGrey) {
+    const Shader& shader = *shaders[4];
+    PixelTarget target(GL_RGBA8);
+    glUseProgram(shader.GLid);
+    glUniformMatrix4fv(shader.l_uMVP, 1, GL_FALSE, identity4);
+    bindTexture(shader.l_uTex0, 0, keep(makePackedDepthTexture(0.25f)));
+    drawQuad(shader, 0);
+    std::vector<float> pixel = target.middlePixel();
+    EXPECT_NEAR(pixel[0], 0.25f, 0.01f);
     EXPECT_NEAR(pixel[2], 0.25f, 0.01f);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
