@@ -7,6 +7,7 @@
   const settings = new URLSearchParams(window.location.search);
   const page = window.kestrovaPage || {};
   const statusLine = document.getElementById('status');
+  let engineReady = false;
 
   function say(text) {
     if (statusLine)
@@ -32,15 +33,20 @@
     arguments: page.arguments ? page.arguments(settings) : [],
     print: text => (page.onMessage ? page.onMessage(text, false) : console.log(text)),
     printErr: text => (page.onMessage ? page.onMessage(text, true) : console.warn(text)),
-    preRun: [() => environmentOf(ENV)],
+    // the loading bar keeps its step count in /dt/cfg/, as beside a desktop program
+    preRun: [() => environmentOf(ENV), () => FS.mkdirTree('/dt/cfg')],
     setStatus: text => say(text),
     monitorRunDependencies: left => say(left > 0 ? 'Loading the data…' : ''),
-    onRuntimeInitialized: () => page.onReady && page.onReady(),
+    onRuntimeInitialized: () => {
+      engineReady = true;
+      if (page.onReady)
+        page.onReady();
+    },
   };
 
   // The frame the engine last drew, and the picture asked for with ?pictureFrame=N once it is written
   // (a PNG as a data: address), for the tests.
-  window.kestrovaFrameNumber = () => (window.Module._kestrovaFrameNumber ? window.Module._kestrovaFrameNumber() : 0);
+  window.kestrovaFrameNumber = () => (engineReady ? Module._kestrovaFrameNumber() : 0);
   window.kestrovaPicture = () => {
     const found = FS.analyzePath('/frame.png');
     if (!found.exists)
