@@ -150,28 +150,27 @@ static void seedFromEnvironment() {
         setRandomSeed(seed);
 }
 
-// KESTROVA_PICTURE_FRAME=N writes the picture of the N-th frame (the first is 1) to KESTROVA_PICTURE_PATH
-// ("frame.png" when not set) and, on the desktop, closes the program after it.
-static void pictureFromEnvironment() {
+int readPictureSettings() {
     const char* pFrameText = std::getenv("KESTROVA_PICTURE_FRAME");
     if (pFrameText == nullptr)
-        return;
+        return 0;
     char* pEnd = nullptr;
     long frame = std::isdigit(static_cast<unsigned char>(*pFrameText)) ? std::strtol(pFrameText, &pEnd, 10) : 0;
     if (pEnd == nullptr || *pEnd != '\0' || frame < 1 || frame > 1000000) {
         std::fprintf(stderr, "%s: KESTROVA_PICTURE_FRAME=%s is no frame (a number from 1 to 1000000), not used\n",
                      program_invocation_short_name, escapeControls(pFrameText).c_str());
-        return;
+        return -1;
     }
     const char* pPathText = std::getenv("KESTROVA_PICTURE_PATH");
     pictureFrameN = static_cast<int>(frame);
     picturePath = pPathText != nullptr && *pPathText != '\0' ? pPathText : "frame.png";
+    return 1;
 }
 
 int runProgram() {
     keepProgramMessages();
     seedFromEnvironment();
-    pictureFromEnvironment();
+    readPictureSettings();
     if (openProgramWindow(windowCaption) < 0)
         return 1;
     TheProject::run();

@@ -33,6 +33,11 @@ int openProgramWindow(const char* caption);
 // Destroys the window and ends GLFW. Returns 1.
 int closeProgramWindow();
 
+// KESTROVA_PICTURE_FRAME=N asks for the picture of the N-th frame (the first is 1) in KESTROVA_PICTURE_PATH
+// ("frame.png" when not set); on the desktop the program closes after it. 1 asked, 0 not, -1 no frame number
+// (said on stderr).
+int readPictureSettings();
+
 // Opens the window, runs the project, closes the window. The process exit code: 0, or 1 when
 // GLFW or the window cannot be started.
 int runProgram();

@@ -366,6 +366,17 @@ int loadViewedModel(ModelViewer* pViewer, ProgressBar* pProgressBar) {
     return built ? 1 : -1;
 }
 
+int viewModelFile(ModelViewer* pViewer, const std::string& modelPath) {
+    std::string dataPath = dataPathOfGivenPath(modelPath);
+    if (dataPath != pViewer->dataPath) {
+        pViewer->options.modelPath = modelPath;
+        pViewer->dataPath = dataPath;
+        pViewer->framed = 0;
+    }
+    pViewer->reloadAsked = 1;
+    return 1;
+}
+
 int reloadViewedModel(ModelViewer* pViewer) {
     int result = loadViewedModel(pViewer, nullptr);
     setUpDepthMap();

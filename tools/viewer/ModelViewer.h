@@ -106,6 +106,9 @@ int loadViewedModel(ModelViewer* pViewer, ProgressBar* pProgressBar);
 
 // Loads the model again after set-up, the depth map made anew; the camera stays as it is. As loadViewedModel.
 int reloadViewedModel(ModelViewer* pViewer);
+// Asks the next step to show the model file (a data path or a path on disk): the one shown is loaded again
+// with the camera kept, another is loaded and framed. Returns 1.
+int viewModelFile(ModelViewer* pViewer, const std::string& modelPath);
 
 // Frees what the last load made: its subjects, draw jobs and buffers, the textures, the depth map and
 // the colours and adjustments of the program-wide lists. Returns 1.

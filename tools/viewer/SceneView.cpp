@@ -1,10 +1,15 @@
 // kestrova_view: shows one model file, given on the command line, and loads it again whenever a file it
 // read changes; or, with --snapshot, writes one frame of it to a PNG file. The work is in ModelViewer.
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/Diagnostics.h"
+#include "app/ProgramEntry.h"
 #include "app/TheProject.h"
 #include "model/AuthorWarnings.h"
 #include "tools/viewer/ModelViewer.h"
@@ -23,6 +28,13 @@ int TheProject::initScene(ProgressBar* pProgressBar) {
     return 1;
 }
 
+#ifdef __EMSCRIPTEN__
+// The page's script shows a model: one of its list, or the model file of a folder the author dropped on it.
+extern "C" EMSCRIPTEN_KEEPALIVE int kestrovaViewModel(const char* pModelPath) {
+    return viewModelFile(&theViewer, pModelPath);
+}
+#endif
+
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     ViewerOptions options;
@@ -36,6 +48,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     authorWarningsOn = options.warnings;
+    readPictureSettings();
     if (!options.snapshotPath.empty())
         return runViewerSnapshot(&theViewer, options);
     return runViewerWindow(&theViewer, options);
