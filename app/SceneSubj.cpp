@@ -74,11 +74,6 @@ static bool sameName(const char* a, const char* b) {
     return std::strncmp(a, b, 32) == 0;
 }
 
-// Triangles, triangle strips and fans have no line width.
-static bool isTriangleMode(int primitiveType) {
-    return primitiveType == GL_TRIANGLES || primitiveType == GL_TRIANGLE_STRIP || primitiveType == GL_TRIANGLE_FAN;
-}
-
 // out (9 floats) = the upper-left 3 x 3 of view x model: the rotation into view space.
 static void viewRotation3x3(float* out, const float* view, const float* model) {
     float product[16];
@@ -312,13 +307,9 @@ static void drawShadowJob(DrawJob* pDrawJob, const float* mMVP, const float* mMV
     Shader* pShader = shaderAt(pMt->shaderN);
     if (pShader == nullptr)
         return;
-    if (!isTriangleMode(pMt->primitiveType)) {
-        float lineWidth = pixelsPerUnit * pMt->lineWidth;
-        if (lineWidth < 0.5f)
-            return;
-        glLineWidth(lineWidth);
-    }
-    glUseProgram(pShader->GLid);
+    pShader = pDrawJob->useProgramForLineWidth(pShader, pMt, pixelsPerUnit * pMt->lineWidth);
+    if (pShader == nullptr)
+        return;
     if (pShader->l_uMVP >= 0)
         glUniformMatrix4fv(pShader->l_uMVP, 1, GL_FALSE, mMVP);
     if (pShader->l_uMV3x3 >= 0)

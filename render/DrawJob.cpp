@@ -3,6 +3,9 @@
 // are checked against their lists before use: a bad one skips the draw or binds no texture.
 #include "render/DrawJob.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/GLplatform.h"
 #include "data/ListUtils.h"
 #include "render/DepthMap.h"
@@ -27,6 +30,9 @@ DrawJob::~DrawJob() {
     if (glVAOid != 0)
         glDeleteVertexArrays(1, &glVAOid);
     glVAOid = 0;
+    if (glWideLinesVAOid != 0)
+        glDeleteVertexArrays(1, &glWideLinesVAOid);
+    glWideLinesVAOid = 0;
 }
 
 // The shader of the number, or null when the number names none.
@@ -49,6 +55,48 @@ static void setAttribute(int location, const AttribRef& attrib, int componentsN,
                           reinterpret_cast<const void*>(static_cast<intptr_t>(attrib.offset)));
 }
 
+// The segments a line job draws: pairs of vertices for GL_LINES, each vertex and the next for GL_LINE_STRIP;
+// 0 for any other primitive.
+static int segmentsOf(int primitiveType, int pointsN) {
+    if (primitiveType == GL_LINES)
+        return pointsN / 2;
+    if (primitiveType == GL_LINE_STRIP)
+        return pointsN > 1 ? pointsN - 1 : 0;
+    return 0;
+}
+
+// Points the per-instance attributes at a segment's two ends: the first at the vertex itself, the second
+// at the next; an instance steps a pair of vertices for GL_LINES, one vertex for GL_LINE_STRIP.
+static void setSegmentEnds(int locationA, int locationB, const AttribRef& attrib, int componentsN, int primitiveType) {
+    AttribRef first = attrib;
+    if (primitiveType == GL_LINES)
+        first.stride = attrib.stride * 2;
+    AttribRef second = first;
+    second.offset = attrib.offset + attrib.stride;
+    setAttribute(locationA, first, componentsN, GL_FLOAT);
+    setAttribute(locationB, second, componentsN, GL_FLOAT);
+    if (locationA >= 0 && attrib.glVBOid != 0)
+        glVertexAttribDivisor(locationA, 1);
+    if (locationB >= 0 && attrib.glVBOid != 0)
+        glVertexAttribDivisor(locationB, 1);
+}
+
+// The vertex array of the job's lines drawn as quads, for the twin's locations. Lines are never indexed;
+// an indexed job keeps its native lines.
+static void buildWideLinesVAO(DrawJob* pJob, const Shader* pTwin) {
+    int primitiveType = pJob->mt.primitiveType;
+    if (pJob->glEBOid != 0 || segmentsOf(primitiveType, pJob->pointsN) == 0)
+        return;
+    glGenVertexArrays(1, &pJob->glWideLinesVAOid);
+    glBindVertexArray(pJob->glWideLinesVAOid);
+    lastBoundArrayBuffer = 0;
+    setSegmentEnds(pTwin->l_aPos, pTwin->l_aPosB, pJob->aPos, 3, primitiveType);
+    setSegmentEnds(pTwin->l_aNormal, pTwin->l_aNormalB, pJob->aNormal, 3, primitiveType);
+    setSegmentEnds(pTwin->l_aTuv, pTwin->l_aTuvB, pJob->aTuv, 2, primitiveType);
+    setSegmentEnds(pTwin->l_aTuv2, pTwin->l_aTuv2B, pJob->aTuv2, 2, primitiveType);
+    glBindVertexArray(0);
+}
+
 int DrawJob::buildVAOforShader(int shaderN) {
     Shader* pShader = shaderOrNull(shaderN);
     if (pShader == nullptr)
@@ -57,6 +105,9 @@ int DrawJob::buildVAOforShader(int shaderN) {
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glDeleteVertexArrays(1, &glVAOid);
     }
+    if (glWideLinesVAOid != 0)
+        glDeleteVertexArrays(1, &glWideLinesVAOid);
+    glWideLinesVAOid = 0;
     glGenVertexArrays(1, &glVAOid);
     glBindVertexArray(glVAOid);
     lastBoundArrayBuffer = 0;
@@ -71,6 +122,9 @@ int DrawJob::buildVAOforShader(int shaderN) {
     if (glEBOid != 0)
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, glEBOid);
     glBindVertexArray(0);
+    Shader* pTwin = shaderOrNull(pShader->wideLinesShaderN);
+    if (pTwin != nullptr)
+        buildWideLinesVAO(this, pTwin);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     return 1;
@@ -189,7 +243,7 @@ static void setDepthAndBlending(const Shader* pShader, const Material* pMt) {
 
 int DrawJob::execute(Shader* pShader, const float* vectorToLight, const float* vectorToTranslucent,
                      const float* cameraPosition, const Material* pMt) {
-    glBindVertexArray(glVAOid);
+    glBindVertexArray(pShader->drawsWideLines ? glWideLinesVAOid : glVAOid);
     setUniformMat4(pShader->l_uDepthBias, depthBiasTable);
     bindShadowMap(pShader);
     setUniformVec3(pShader->l_uVectorToLight, vectorToLight);
@@ -209,7 +263,9 @@ int DrawJob::execute(Shader* pShader, const float* vectorToLight, const float* v
 
 int DrawJob::finishDraw(const Shader* pShader, const Material* pMt) {
     setDepthAndBlending(pShader, pMt);
-    if (glEBOid != 0)
+    if (pShader->drawsWideLines)
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, segmentsOf(pMt->primitiveType, pointsN));
+    else if (glEBOid != 0)
         glDrawElements(pMt->primitiveType, pointsN, glIndexType, nullptr);
     else
         glDrawArrays(pMt->primitiveType, 0, pointsN);
@@ -222,17 +278,52 @@ static bool isTriangleMode(int primitiveType) {
     return primitiveType == GL_TRIANGLES || primitiveType == GL_TRIANGLE_STRIP || primitiveType == GL_TRIANGLE_FAN;
 }
 
+// The width GL gives a line asked to be lineWidth pixels wide: whole pixels, at least one.
+static float shownLineWidth(float lineWidth) {
+    return std::max(1.0f, std::round(lineWidth));
+}
+
+// The wide-line twin that draws the job's lines of the width as quads, or null when they are drawn natively:
+// the switch is off, the job is no lines, GL would draw them a pixel wide anyway, or no twin was built.
+static Shader* wideLinesTwinFor(const DrawJob* pJob, const Shader* pShader, const Material* pMt, float lineWidth) {
+    if (!wideLinesAsQuads || pJob->glWideLinesVAOid == 0 || segmentsOf(pMt->primitiveType, 2) == 0 ||
+        shownLineWidth(lineWidth) <= 1)
+        return nullptr;
+    Shader* pTwin = shaderOrNull(pShader->wideLinesShaderN);
+    return (pTwin == nullptr || pTwin->GLid < 0) ? nullptr : pTwin;
+}
+
+Shader* DrawJob::useProgramForLineWidth(Shader* pShader, const Material* pMt, float lineWidth) {
+    if (isTriangleMode(pMt->primitiveType)) {
+        glUseProgram(pShader->GLid);
+        return pShader;
+    }
+    if (lineWidth < 0.5f)
+        return nullptr;
+    Shader* pTwin = wideLinesTwinFor(this, pShader, pMt, lineWidth);
+    if (pTwin == nullptr) {
+        glLineWidth(lineWidth);
+        glUseProgram(pShader->GLid);
+        return pShader;
+    }
+    glUseProgram(pTwin->GLid);
+    // the target drawn into, the screen or the depth map, is the viewport
+    GLint viewport[4] = {0, 0, 1, 1};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    float screenSize[2] = {static_cast<float>(viewport[2]), static_cast<float>(viewport[3])};
+    setUniformVec2(pTwin->l_uScreenSize, screenSize);
+    setUniformFloat(pTwin->l_uLineWidth, shownLineWidth(lineWidth));
+    return pTwin;
+}
+
 int DrawJob::drawForSubject(const SubjectDrawState& state, const Material* pMt) {
     Shader* pShader = shaderOrNull(pMt->shaderN);
     if (pShader == nullptr || pShader->GLid < 0)
         return 0;
     float lineWidth = state.pixelsPerUnit * pMt->lineWidth;
-    if (!isTriangleMode(pMt->primitiveType)) {
-        if (lineWidth < 0.5f)
-            return 0;
-        glLineWidth(lineWidth);
-    }
-    glUseProgram(pShader->GLid);
+    pShader = useProgramForLineWidth(pShader, pMt, lineWidth);
+    if (pShader == nullptr)
+        return 0;
     // points are as wide as a line of the material would be
     if (pMt->primitiveType == GL_POINTS)
         setUniformFloat(pShader->l_uPointSize, lineWidth);

@@ -52,20 +52,28 @@ public:
     // then draws. Returns 1.
     int execute(Shader* pShader, const float* vectorToLight, const float* vectorToTranslucent,
                 const float* cameraPosition, const Material* pMt);
+    // Sets up the program for the line width in pixels, which a line or point job of the material is drawn
+    // at: glLineWidth, or for lines wider than a pixel while wideLinesAsQuads is on the shader's wide-line
+    // twin with its width and screen size. Returns the program made current; null when the job is lines or
+    // points thinner than half a pixel.
+    Shader* useProgramForLineWidth(Shader* pShader, const Material* pMt, float lineWidth);
     // Draws the job with the material for a subject: line width, program, matrices, then execute.
     // 1 drawn, 0 skipped (no shader, or a line thinner than half a pixel).
     int drawForSubject(const SubjectDrawState& state, const Material* pMt);
     // Draws the job as a window-space UI element with the material (the job's own when null).
     // 1 drawn, 0 when the material has no shader.
     int drawUI(const float* mvp, const Material* pMt);
-    // Sets the material's depth test, depth writes and blending, issues the draw and unbinds the
-    // vertex array. Returns 1.
+    // Sets the material's depth test, depth writes and blending, issues the draw (each segment a quad when
+    // the shader is a wide-line twin) and unbinds the vertex array. Returns 1.
     int finishDraw(const Shader* pShader, const Material* pMt);
 
     Material mt;        // the base look
     Material mtLayer2;  // drawn over the base with the same geometry when its shaderN >= 0
     Material mtShadow;  // the look in the shadow depth map
     unsigned int glVAOid = 0;
+    // Lines drawn as quads: each segment's two ends as the attributes of one instance. Built with the
+    // vertex array while the shader has a wide-line twin; 0 otherwise.
+    unsigned int glWideLinesVAOid = 0;
     int pointsN = 0;  // vertices drawn, or indices when there is an index buffer
     int verticesN = 0;  // vertices in the vertex buffer, set by draw-job assembly (pointsN may count indices)
     unsigned int glEBOid = 0;

@@ -66,36 +66,49 @@ static const LocationName locationNames[] = {
     {&Shader::l_uDiscardNormalsOut, "uDiscardNormalsOut", 0},
     {&Shader::l_uDepthBias, "uDepthBias", 0},
     {&Shader::l_uPointSize, "uPointSize", 0},
+    {&Shader::l_aPosB, "aPosB", 1},
+    {&Shader::l_aTuvB, "aTuvB", 1},
+    {&Shader::l_aNormalB, "aNormalB", 1},
+    {&Shader::l_aTuv2B, "aTuv2B", 1},
+    {&Shader::l_uLineWidth, "uLineWidth", 0},
+    {&Shader::l_uScreenSize, "uScreenSize", 0},
 };
 
 // One shader group to build from a pair of source files.
 struct GroupRecipe {
     const char* shaderType;
     const char* optionsString;
+    int wideLineTwins;  // 1: its sources know WIDE_LINES, a material of the group may draw lines
 };
 
 // Groups built from phong_v/phong_f, in loading order: the entry's "flat" group, then the scene's.
 static const GroupRecipe flatGroups[] = {
-    {"flat", "FLAT; COLOR | TEXTURE; NONE | OVERMASK"},
+    {"flat", "FLAT; COLOR | TEXTURE; NONE | OVERMASK", 1},
 };
 static const GroupRecipe phongGroups[] = {
-    {"phong", "PHONG; WITHSHADOWS; COLOR | TEXTURE; NONE | OVERMASK"},
-    {"mirror", "PHONG;MIRROR;WITHSHADOWS; NONE | OVERMASK"},
-    {"wire", "WIRE;PHONG;WITHSHADOWS; COLOR | TEXTURE"},
-    {"mirror", "USE_TEXMOD;PHONG;MIRROR;WITHSHADOWS"},
+    {"phong", "PHONG; WITHSHADOWS; COLOR | TEXTURE; NONE | OVERMASK", 1},
+    {"mirror", "PHONG;MIRROR;WITHSHADOWS; NONE | OVERMASK", 1},
+    {"wire", "WIRE;PHONG;WITHSHADOWS; COLOR | TEXTURE", 1},
+    {"mirror", "USE_TEXMOD;PHONG;MIRROR;WITHSHADOWS", 1},
 };
-// Groups built from nm_v/nm_f: normal-mapped surfaces.
+// Groups built from nm_v/nm_f: normal-mapped surfaces (their lines, if any, stay native).
 static const GroupRecipe normalMapGroups[] = {
-    {"phong", "WITHSHADOWS; COLOR | TEXTURE; NONE | OVERMASK"},
-    {"mirror", "MIRROR;WITHSHADOWS; NONE | OVERMASK"},
-    {"phong", "USE_TEXMOD;WITHSHADOWS;COLOR"},
+    {"phong", "WITHSHADOWS; COLOR | TEXTURE; NONE | OVERMASK", 0},
+    {"mirror", "MIRROR;WITHSHADOWS; NONE | OVERMASK", 0},
+    {"phong", "USE_TEXMOD;WITHSHADOWS;COLOR", 0},
 };
 // Groups built from depthmap_v/depthmap_f: the shadow-pass look of every material.
 static const GroupRecipe depthMapGroups[] = {
-    {"depthmap", "PHONG; COLOR | TEXTURE; NONE | OVERMASK; NONE | USE_NORMALMAP"},
-    {"depthmap", "USE_TEXMOD;PHONG; TEXTURE"},
-    {"depthmap", "USE_TEXMOD;PHONG; COLOR;USE_NORMALMAP"},
+    {"depthmap", "PHONG; COLOR | TEXTURE; NONE | OVERMASK; NONE | USE_NORMALMAP", 1},
+    {"depthmap", "USE_TEXMOD;PHONG; TEXTURE", 1},
+    {"depthmap", "USE_TEXMOD;PHONG; COLOR;USE_NORMALMAP", 1},
 };
+
+#ifdef __EMSCRIPTEN__
+bool wideLinesAsQuads = true;
+#else
+bool wideLinesAsQuads = false;
+#endif
 
 std::vector<Shader*> shaders;
 std::vector<std::string> unbuiltShaderSources;
@@ -147,7 +160,7 @@ static int loadGroupsFromFiles(const char* vertexPath, const char* fragmentPath,
     size_t firstN = shaders.size();
     for (const GroupRecipe& group : groups)
         Shader::loadShadersGroup(nullptr, group.shaderType, group.optionsString, vertexSource, fragmentSource,
-                                 pProgressBar);
+                                 pProgressBar, group.wideLineTwins);
     std::string sources = std::string(vertexPath) + " and " + fragmentPath;
     bool allBuilt = std::all_of(shaders.begin() + firstN, shaders.end(),
                                 [](const Shader* pShader) { return pShader->GLid >= 0; });
@@ -168,7 +181,7 @@ static int countsAsFlat(const char* shaderType, int onlyExactFlat) {
 // Returns 1 when the shader is a built program of the material's type and has exactly the names the
 // material uses. A variant that failed to build has no names at all, yet must not be drawn with.
 static int shaderFitsMaterial(const Shader* pShader, const Material* pMt, int isFlat) {
-    if (pShader->GLid < 0 || std::strcmp(pShader->shaderType, pMt->shaderType) != 0)
+    if (pShader->GLid < 0 || pShader->drawsWideLines || std::strcmp(pShader->shaderType, pMt->shaderType) != 0)
         return 0;
     int lacksNormals = isFlat || std::strstr(pMt->shaderType, "z-buffer") != nullptr;
     return (pShader->l_uColor >= 0) == (pMt->uColor.rgbaPacked != 0) &&
@@ -213,9 +226,22 @@ int Shader::fillLocations() {
     return 1;
 }
 
+// Appends a variant of the group built with the defines: a new shader of the prototype's class, or a
+// plain one without a prototype. Returns it.
+static Shader* addVariant(Shader* pPrototype, const std::string& shaderType, const std::string& definesText,
+                          const std::string& vertexSource, const std::string& fragmentSource) {
+    Shader* pShader = (pPrototype == nullptr) ? new Shader() : pPrototype->newShader();
+    shaders.push_back(pShader);
+    copyText(pShader->shaderType, sizeof(pShader->shaderType), shaderType);
+    StartupWorkScope building(workBuildingPrograms);
+    pShader->GLid = Shader::buildShaderObjectWithDefines(definesText, vertexSource, fragmentSource);
+    pShader->fillLocations();
+    return pShader;
+}
+
 int Shader::loadShadersGroup(Shader* pPrototype, const std::string& shaderType, const std::string& optionsString,
                              const std::string& vertexSource, const std::string& fragmentSource,
-                             ProgressBar* pProgressBar) {
+                             ProgressBar* pProgressBar, int wideLineTwins) {
     std::vector<std::vector<std::string>> slots;
     for (const std::string& slot : splitString(optionsString, ";"))
         slots.push_back(splitString(slot, "|"));
@@ -227,13 +253,12 @@ int Shader::loadShadersGroup(Shader* pPrototype, const std::string& shaderType, 
             if (alternative != "NONE")
                 definesText += "#define " + alternative + "\n";
         }
-        Shader* pShader = (pPrototype == nullptr) ? new Shader() : pPrototype->newShader();
-        shaders.push_back(pShader);
-        copyText(pShader->shaderType, sizeof(pShader->shaderType), shaderType);
-        {
-            StartupWorkScope building(workBuildingPrograms);
-            pShader->GLid = buildShaderObjectWithDefines(definesText, vertexSource, fragmentSource);
-            pShader->fillLocations();
+        Shader* pShader = addVariant(pPrototype, shaderType, definesText, vertexSource, fragmentSource);
+        if (wideLineTwins && wideLinesAsQuads) {
+            pShader->wideLinesShaderN = static_cast<int>(shaders.size());
+            Shader* pTwin = addVariant(pPrototype, shaderType, definesText + "#define WIDE_LINES\n", vertexSource,
+                                       fragmentSource);
+            pTwin->drawsWideLines = 1;
         }
         ProgressBar::nextStep(pProgressBar, "");
         // The odometer: the last slot turns fastest; the group ends when the first slot wraps.

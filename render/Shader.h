@@ -17,15 +17,16 @@ public:
     virtual ~Shader() = default;
     // Returns a new blank shader of the same class (GLid -1, empty shaderType, all locations 0).
     virtual Shader* newShader();
-    // Looks up all 42 names on GLid (all -1 when GLid < 0). Returns 1.
+    // Looks up all 48 names on GLid (all -1 when GLid < 0). Returns 1.
     virtual int fillLocations();
 
     // Builds one shader per combination of the options string's alternatives, the last slot changing
     // fastest, each appended to shaders with the given type; the bar (if any) advances once a variant.
-    // Returns 1.
+    // With wideLineTwins, while wideLinesAsQuads is on, each variant is followed by its twin built with
+    // WIDE_LINES as well. Returns 1.
     static int loadShadersGroup(Shader* pPrototype, const std::string& shaderType, const std::string& optionsString,
                                 const std::string& vertexSource, const std::string& fragmentSource,
-                                ProgressBar* pProgressBar);
+                                ProgressBar* pProgressBar, int wideLineTwins = 0);
     // Compiles both sources behind a header of the version line, the defines and the switches they imply,
     // and links them. Returns the GL program id or -1.
     static int buildShaderObjectWithDefines(const std::string& definesText, const std::string& vertexSource,
@@ -93,7 +94,20 @@ public:
     int l_uDiscardNormalsOut = 0;
     int l_uDepthBias = 0;
     int l_uPointSize = 0;             // size of points in pixels: GL ES leaves it undefined unless set
+    int l_aPosB = 0;                  // a wide-line twin's second segment end, with the three below
+    int l_aTuvB = 0;
+    int l_aNormalB = 0;
+    int l_aTuv2B = 0;
+    int l_uLineWidth = 0;
+    int l_uScreenSize = 0;
+    int wideLinesShaderN = -1;  // the twin that draws this variant's wide lines as quads, -1 none
+    int drawsWideLines = 0;     // 1 in such a twin: reached through its base only, never picked for a material
 };
+
+// Lines wider than a pixel are drawn as quads, by the wide-line twins of the shaders: GL ES under WebGL
+// draws every line one pixel wide. On by default in the browser build only; the twins are built while it is
+// on, so a program that turns it on does so before loading its shaders.
+extern bool wideLinesAsQuads;
 
 // Every shader variant in creation order; a shader's index here is its shaderN. Owns the shaders.
 // NOTE: Shader has no virtual destructor: free entries with plain delete, after glDeleteProgram.

@@ -30,6 +30,7 @@ struct VertexAttrib {
     GLint componentsN = 4;
     GLsizei stride = 0;
     intptr_t offset = 0;
+    GLuint divisor = 0;  // 0: one value a vertex; n: one value every n instances
 };
 
 // What a vertex array holds; the array 0 is the default one GL ES starts with.
@@ -488,12 +489,13 @@ static void GLAD_API_PTR nullVertexAttribPointer(GLuint index, GLint size, GLenu
     attrib.offset = reinterpret_cast<intptr_t>(pointer);
 }
 
-// How many vertices the enabled attributes of the bound vertex array can feed (all are 4-byte values).
-static long long drawableVerticesN() {
+// How many vertices (perInstance false) or instances the enabled attributes of the bound vertex array of that
+// kind can feed (all are 4-byte values).
+static long long drawableValuesN(bool perInstance) {
     long long fewest = -1;
     for (const auto& entry : state.vertexArrayState[state.vertexArray].attribs) {
         const VertexAttrib& attrib = entry.second;
-        if (!attrib.enabled)
+        if (!attrib.enabled || (attrib.divisor != 0) != perInstance)
             continue;
         long long bufferSize = static_cast<long long>(state.bufferData[attrib.buffer].size());
         long long vertexSize = attrib.componentsN * 4;
@@ -501,10 +503,16 @@ static long long drawableVerticesN() {
         long long verticesN = 0;
         if (bufferSize >= attrib.offset + vertexSize)
             verticesN = (bufferSize - attrib.offset - vertexSize) / stride + 1;
+        if (perInstance)
+            verticesN *= attrib.divisor;
         if (fewest < 0 || verticesN < fewest)
             fewest = verticesN;
     }
     return fewest;  // -1: no attribute enabled, nothing is read
+}
+
+static long long drawableVerticesN() {
+    return drawableValuesN(false);
 }
 
 static bool canDraw(const char* callName) {
@@ -521,6 +529,21 @@ static void GLAD_API_PTR nullDrawArrays(GLenum, GLint first, GLsizei count) {
     long long verticesN = drawableVerticesN();
     if (first < 0 || count < 0 || (verticesN >= 0 && static_cast<long long>(first) + count > verticesN))
         raiseError(GL_INVALID_OPERATION, "glDrawArrays past the end of its vertex buffers");
+}
+
+static void GLAD_API_PTR nullDrawArraysInstanced(GLenum, GLint first, GLsizei count, GLsizei instancesN) {
+    if (!canDraw("glDrawArraysInstanced"))
+        return;
+    long long verticesN = drawableVerticesN();
+    long long feedsInstancesN = drawableValuesN(true);
+    if (first < 0 || count < 0 || instancesN < 0 ||
+        (verticesN >= 0 && static_cast<long long>(first) + count > verticesN) ||
+        (feedsInstancesN >= 0 && instancesN > feedsInstancesN))
+        raiseError(GL_INVALID_OPERATION, "glDrawArraysInstanced past the end of its vertex buffers");
+}
+
+static void GLAD_API_PTR nullVertexAttribDivisor(GLuint index, GLuint divisor) {
+    state.vertexArrayState[state.vertexArray].attribs[index].divisor = divisor;
 }
 
 // Reads the index values of a draw from the bound element buffer. false when they are not all in it.
@@ -850,6 +873,7 @@ static const EntryPoint entryPoints[] = {
     NULLGL_ENTRY("glDetachShader", nullDetachShader),
     NULLGL_ENTRY("glDisable", nullEnum),
     NULLGL_ENTRY("glDrawArrays", nullDrawArrays),
+    NULLGL_ENTRY("glDrawArraysInstanced", nullDrawArraysInstanced),
     NULLGL_ENTRY("glDrawElements", nullDrawElements),
     NULLGL_ENTRY("glEnable", nullEnum),
     NULLGL_ENTRY("glEnableVertexAttribArray", nullEnableVertexAttribArray),
@@ -889,6 +913,7 @@ static const EntryPoint entryPoints[] = {
     NULLGL_ENTRY("glUniformMatrix3fv", nullUniformMatrix3fv),
     NULLGL_ENTRY("glUniformMatrix4fv", nullUniformMatrix4fv),
     NULLGL_ENTRY("glUseProgram", nullUseProgram),
+    NULLGL_ENTRY("glVertexAttribDivisor", nullVertexAttribDivisor),
     NULLGL_ENTRY("glVertexAttribPointer", nullVertexAttribPointer),
     NULLGL_ENTRY("glViewport", nullViewport),
 };

@@ -63,8 +63,8 @@ static const float maxZoom = 20;
 static const int minSnapshotSide = 16;
 static const int maxSnapshotSide = 4096;
 const char* const viewerUsageText =
-    "usage: kestrova_view FILE [--class NAME] [--seed N] [--no-warnings] [--no-grid] [--snapshot OUT.png [--yaw D] "
-    "[--pitch D] [--size WxH]]";
+    "usage: kestrova_view FILE [--class NAME] [--seed N] [--no-warnings] [--no-grid] [--lines-as-quads] "
+    "[--snapshot OUT.png [--yaw D] [--pitch D] [--size WxH]]";
 
 ModelViewer theViewer;
 
@@ -168,6 +168,10 @@ int parseViewerOptions(const std::vector<std::string>& args, ViewerOptions* pOpt
         }
         if (arg == "--no-grid") {
             options.grid = false;
+            continue;
+        }
+        if (arg == "--lines-as-quads") {
+            options.linesAsQuads = true;
             continue;
         }
         if (!isOption) {

@@ -35,6 +35,7 @@ struct ViewerOptions {
     bool seedGiven = false;    // --seed N: the random choices (a car's paints) the seed gives
     unsigned int seed = 0;
     bool grid = true;          // --no-grid: the floor under the model hidden at first
+    bool linesAsQuads = false; // --lines-as-quads: wide lines drawn as the browser build draws them
 };
 
 // The viewer's command line, as its usage line and --help tell it.

@@ -12,6 +12,7 @@
 #include "app/ProgramEntry.h"
 #include "app/TheProject.h"
 #include "model/AuthorWarnings.h"
+#include "render/Shader.h"
 #include "tools/viewer/ModelViewer.h"
 
 // The author reads the load's messages where the viewer was started.
@@ -49,6 +50,9 @@ int main(int argc, char** argv) {
     }
     authorWarningsOn = options.warnings;
     readPictureSettings();
+    // before any shader is built: the wide-line twins are built only while it is on
+    if (options.linesAsQuads)
+        wideLinesAsQuads = true;
     if (!options.snapshotPath.empty())
         return runViewerSnapshot(&theViewer, options);
     return runViewerWindow(&theViewer, options);

@@ -30,6 +30,7 @@ TEST(ModelViewerOptions, goodCommandLinesAreReadWhole) {
         {{"--no-warnings", "car.txt"}, {"car.txt", "", "", 150, 25, 640, 480, false}},
         {{"car.txt", "--seed", "4294967295"}, {"car.txt", "", "", 150, 25, 640, 480, true, false, true, 4294967295u}},
         {{"car.txt", "--no-grid"}, {"car.txt", "", "", 150, 25, 640, 480, true, false, false, 0, false}},
+        {{"--lines-as-quads", "car.txt"}, {"car.txt", "", "", 150, 25, 640, 480, true, false, false, 0, true, true}},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.args.back());
@@ -47,6 +48,7 @@ TEST(ModelViewerOptions, goodCommandLinesAreReadWhole) {
         EXPECT_EQ(options.seedGiven, testCase.expected.seedGiven);
         EXPECT_EQ(options.seed, testCase.expected.seed);
         EXPECT_EQ(options.grid, testCase.expected.grid);
+        EXPECT_EQ(options.linesAsQuads, testCase.expected.linesAsQuads);
     }
 }
 
