@@ -145,6 +145,16 @@ TEST_F(NullGLdriverTest, arrayDrawPastItsVerticesIsRejected) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_INVALID_OPERATION));
 }
 
+// An attribute read once an instance limits the instances, not the vertices, a draw may have.
+TEST_F(NullGLdriverTest, instancedDrawPastItsInstanceValuesIsRejected) {
+    setUpIndexedDraw(3, {0});
+    glVertexAttribDivisor(0, 1);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, 3);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, 4);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_INVALID_OPERATION));
+}
+
 // Every kind of object is counted from made to deleted; deleting names never made changes nothing.
 TEST_F(NullGLdriverTest, liveObjectsAreCountedUntilDeleted) {
     GLuint buffers[3];
