@@ -157,12 +157,13 @@ describe('the pages', () => {
     { program: 'kestrova_view', query: '&model=' + carModel, args: [carModel, '--seed', String(seed)] },
   ];
   for (const c of cases) {
-    test(c.program + ' draws the desktop picture of frame ' + pictureFrame, async () => {
+    test(c.program + ' draws the desktop picture of frame ' + pictureFrame, async t => {
       const expected = desktopPicture(c.program, c.args, pictureFolder);
       const { page, said } = await openPage(browser,
         `${origin}/${c.program}.html?seed=${seed}&pictureFrame=${pictureFrame}${c.query}`);
       const drawn = await pictureOfPage(page);
       const shares = await differingShares(page, expected, drawn);
+      t.diagnostic(`${(shares.differing * 100).toFixed(2)} % of the pixels differ, ${(shares.lit * 100).toFixed(1)} % lit`);
       assert.ok(shares.lit > 0.1, `the page drew little: ${(shares.lit * 100).toFixed(1)} % of its pixels lit`);
       assert.ok(shares.differing <= mostDifferingShare, `${(shares.differing * 100).toFixed(2)} % of the pixels differ`);
       assert.deepEqual(faultsSaid(said), []);
@@ -200,6 +201,29 @@ describe('the pages', () => {
       const { page, said, messages, modelPath } = await openFixture('stool');
       assert.match(messages, new RegExp(`kestrova_view: ${modelPath}: [1-9][0-9]* vertices, 0 messages`));
       assert.match(await page.title(), /^root01\.txt - /);
+      assert.deepEqual(faultsSaid(said), []);
+      await page.close();
+    });
+
+    test('lists the shipped models and the reference\'s examples, opens one, and takes the keys', async () => {
+      const { page, said } = await openPage(browser, `${origin}/kestrova_view.html?seed=${seed}`);
+      await page.waitForFunction(() => document.querySelectorAll('#shipped button').length > 0 &&
+                                       window.kestrovaFrameNumber() >= 1, { timeout: 120000 });
+      const listed = await page.$$eval('#shipped button', buttons => buttons.map(button => button.textContent));
+      for (const model of ['cars/998_1929_deusenberg_j/root01.txt', 'misc/999_brennick01red/root01.txt',
+                           'examples/shapes.txt', 'examples/table_6_variant.txt'])
+        assert.ok(listed.includes(model), model + ' is not in the list: ' + listed.join(', '));
+      assert.ok(!listed.some(model => model.startsWith('viewer/')), 'the floor is no model to show');
+      await page.evaluate(() => [...document.querySelectorAll('#shipped button')]
+        .find(button => button.textContent === 'examples/shapes.txt').click());
+      await page.waitForFunction(() => document.getElementById('messages').textContent
+        .includes('kestrova_view: /dt/models/examples/shapes.txt: '), { timeout: 60000 });
+      assert.match(await page.$eval('#messages', e => e.textContent), /shapes\.txt: [1-9][0-9]* vertices, 0 messages/);
+      await page.waitForFunction(() => document.title.startsWith('shapes.txt - '), { timeout: 10000 });
+      assert.match(await page.title(), / - grid /);
+      await page.focus('#canvas');
+      await page.keyboard.press('KeyG');
+      await page.waitForFunction(() => !document.title.includes(' - grid '), { timeout: 10000 });
       assert.deepEqual(faultsSaid(said), []);
       await page.close();
     });

@@ -140,6 +140,29 @@ TEST_F(ModelViewerGL, changedIncludeReloadsTheModelAndKeepsTheCamera) {
     EXPECT_GE(depthMapTexN, 0) << "the reload makes the depth map again";
 }
 
+// What a page asks for when an author drops a folder: the same model file again is reloaded with the view
+// kept; another one is loaded and framed.
+TEST_F(ModelViewerGL, viewingTheModelShownReloadsWithTheViewKeptAndAnotherIsFramed) {
+    write("car.txt", std::string(redMaterial) + cube);
+    write("cars.txt", std::string(redMaterial) + cube + secondCube);
+    ASSERT_EQ(load("car.txt"), 1);
+    orbitView(&viewer, 40, 25);
+    zoomView(&viewer, 2);
+    stepWhenDue();
+    Camera before = mainCamera;
+    viewModelFile(&viewer, folder + "/car.txt");
+    stepWhenDue();
+    EXPECT_EQ(viewer.loadsN, 2);
+    EXPECT_EQ(mainCamera.stageSize[0], before.stageSize[0]);
+    EXPECT_NE(viewer.zoom, 1);
+    viewModelFile(&viewer, folder + "/cars.txt");
+    stepWhenDue();
+    EXPECT_EQ(viewer.loadsN, 3);
+    EXPECT_EQ(viewer.options.modelPath, folder + "/cars.txt");
+    EXPECT_GT(viewer.box.bbSize[0], 1) << "the two cubes' box";
+    EXPECT_EQ(viewer.zoom, 1) << "framed afresh";
+}
+
 // The colour the variant script of the model's root gave bodyColor; 0 when it gave none.
 static unsigned int bodyColorOfRoot(const ModelViewer& viewer) {
     if (viewer.rootN < 0 || sceneSubjects[viewer.rootN]->customColors == nullptr)
