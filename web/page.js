@@ -2,6 +2,7 @@
 // settings the page's address carries, handed to the engine as its environment:
 //   ?seed=N            the random choices (cars, paints) of KESTROVA_SEED=N
 //   ?pictureFrame=N    the picture of frame N written to /frame.png (the tests read it back)
+//   ?timings           the moments of the start and the frames' evenness on the console (KESTROVA_TIMINGS=1)
 // A page sets window.kestrovaPage = { onMessage, onReady } before this script for its own handling.
 (function () {
   const settings = new URLSearchParams(window.location.search);
@@ -18,6 +19,8 @@
     const seed = settings.get('seed');
     if (seed !== null)
       runtimeEnvironment.KESTROVA_SEED = seed;
+    if (settings.get('timings') !== null)
+      runtimeEnvironment.KESTROVA_TIMINGS = '1';
     const pictureFrame = settings.get('pictureFrame');
     if (pictureFrame !== null) {
       runtimeEnvironment.KESTROVA_PICTURE_FRAME = pictureFrame;
