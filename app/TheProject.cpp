@@ -288,12 +288,22 @@ int TheProject::drawScene() {
     return 1;
 }
 
+// In a page lastFrameMillis is when the frame drawn was due, not when it was drawn: each frame falls due an
+// interval after the last one did, so that the browser's calls, which come at the display's rate and not
+// quite evenly, give the programs' rate on the whole. A page held up for more than an interval (a tab in
+// the background) starts its schedule afresh rather than catching up.
+static void keepBrowserSchedule() {
+    uint64_t now = getMillis();
+    uint64_t interval = static_cast<uint64_t>(frameIntervalMillis);
+    lastFrameMillis = lastFrameMillis + 2 * interval < now ? now : lastFrameMillis + interval;
+}
+
 // Shows the frame drawn at its time. It is handed to the driver first, so that the rasteriser works through
 // it while the loop waits, rather than at the swap after the wait, which would then come late. In a page
 // the browser shows it when the frame function returns.
 static void swapWhenDue() {
     if (browserPacesFrames() > 0) {
-        lastFrameMillis = getMillis();
+        keepBrowserSchedule();
         return;
     }
     glFlush();
@@ -306,9 +316,9 @@ static void swapWhenDue() {
 }
 
 // The browser calls for frames at the display's rate, often twice the programs' own: a frame is due on the
-// call that comes closest after the interval (within a few milliseconds of it), the others pass.
+// first call that comes within half a display frame (at 60 a second) of its time, the others pass.
 bool TheProject::frameDue() {
-    const uint64_t earlinessMillis = 4;
+    const uint64_t earlinessMillis = 8;
     return browserPacesFrames() == 0 ||
            getMillis() + earlinessMillis >= lastFrameMillis + static_cast<uint64_t>(frameIntervalMillis);
 }
