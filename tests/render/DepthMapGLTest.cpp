@@ -41,15 +41,7 @@ protected:
         LoadListsGLTest::SetUp();
         if (!hasContext())
             return;
-        TheProject::setScreenSize(windowWidth, windowHeight);
-        TheProject::aimMainCamera(0, 0, 0);
-        dirToMainLight[0] = -1;
-        dirToMainLight[1] = 1;
-        dirToMainLight[2] = 0.5f;
-        normalizeVector3(dirToMainLight);
-        if (depthMapTexN < 0 || depthMapTexN >= static_cast<int>(textures.size()) ||
-            textures[depthMapTexN]->source != "depthMap")
-            setUpDepthMap();
+        lightSceneAsThePrograms(windowWidth, windowHeight);
     }
 
     // Loads the model, draws one frame of it as the programs do (without the swap) and returns the

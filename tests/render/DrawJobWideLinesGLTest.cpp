@@ -56,15 +56,7 @@ protected:
         LoadListsGLTest::SetUp();
         if (!hasContext())
             return;
-        TheProject::setScreenSize(screenWidth, screenHeight);
-        TheProject::aimMainCamera(0, 0, 0);
-        dirToMainLight[0] = -1;
-        dirToMainLight[1] = 1;
-        dirToMainLight[2] = 0.5f;
-        normalizeVector3(dirToMainLight);
-        if (depthMapTexN < 0 || depthMapTexN >= static_cast<int>(textures.size()) ||
-            textures[depthMapTexN]->source != "depthMap")
-            setUpDepthMap();
+        lightSceneAsThePrograms(screenWidth, screenHeight);
     }
     void TearDown() override { wideLinesAsQuads = false; }
 

@@ -908,6 +908,33 @@ protected:
         madeTextures.push_back(texture);
         return texture;
     }
+    // The depth pass of each case: a quad at window depth 0.6 drawn into a target of the format by the
+    // case's program, through a colour texture of the case's alpha. The middle pixel of each.
+    struct DepthCase {
+        const char* situation;
+        int shaderN;
+        float textureAlpha;
+        double expectedDepth;
+    };
+    static constexpr DepthCase depthCases[] = {
+        {"coloured surface", 21, 1.0f, 0.6},
+        {"opaque texel", 25, 1.0f, 0.6},
+        {"transparent texel", 25, 0.0f, 1.0},
+    };
+    std::vector<std::vector<float>> depthPassPixels(GLenum format) {
+        std::vector<std::vector<float>> pixels;
+        for (const DepthCase& depthCase : depthCases) {
+            const Shader& shader = *shaders[depthCase.shaderN];
+            PixelTarget target(format);
+            useWithPlainMaterial(shader);
+            if (shader.l_uColor >= 0)
+                glUniform4f(shader.l_uColor, 1, 0, 0, 1);
+            bindTexture(shader.l_uTex0, 0, keep(makeFilledTexture(GL_RGBA8, {1, 1, 1, depthCase.textureAlpha})));
+            drawQuad(shader, 0.2f);  // window depth 0.6
+            pixels.push_back(target.middlePixel());
+        }
+        return pixels;
+    }
     std::vector<GLuint> madeTextures;
 };
 
@@ -947,28 +974,9 @@ TEST_F(ShippedShadersDrawGL, phongLightsByAmbientAndDiffuseAndShadowTakesItsShar
 // The depth map holds the fragment depth (0..1) in red; a texel the colour texture leaves
 // transparent casts nothing, so the cleared 1.0 stays.
 TEST_F(ShippedShadersDrawGL, depthMapWritesFragmentDepthWhereTheSurfaceCovers) {
-    struct DepthCase {
-        const char* situation;
-        int shaderN;
-        float textureAlpha;
-        float expectedRed;
-    };
-    const DepthCase cases[] = {
-        {"coloured surface", 21, 1.0f, 0.6f},
-        {"opaque texel", 25, 1.0f, 0.6f},
-        {"transparent texel", 25, 0.0f, 1.0f},
-    };
-    for (const DepthCase& depthCase : cases) {
-        SCOPED_TRACE(depthCase.situation);
-        const Shader& shader = *shaders[depthCase.shaderN];
-        PixelTarget target(GL_R16F);
-        useWithPlainMaterial(shader);
-        if (shader.l_uColor >= 0)
-            glUniform4f(shader.l_uColor, 1, 0, 0, 1);
-        bindTexture(shader.l_uTex0, 0, keep(makeFilledTexture(GL_RGBA8, {1, 1, 1, depthCase.textureAlpha})));
-        drawQuad(shader, 0.2f);  // window depth 0.6
-        EXPECT_NEAR(target.middlePixel()[0], depthCase.expectedRed, 0.001f);
-    }
+    std::vector<std::vector<float>> pixels = depthPassPixels(GL_R16F);
+    for (size_t caseN = 0; caseN < pixels.size(); caseN++)
+        EXPECT_NEAR(pixels[caseN][0], depthCases[caseN].expectedDepth, 0.001) << depthCases[caseN].situation;
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
@@ -1115,29 +1123,11 @@ protected:
 // The depth map's programs write 24 bits of depth where the surface covers and leave the cleared
 // bytes (all 255, depth 1) where it does not.
 TEST_F(PackedDepthDrawGL, depthMapPacksTheFragmentDepthWhereTheSurfaceCovers) {
-    struct DepthCase {
-        const char* situation;
-        int shaderN;
-        float textureAlpha;
-        double expectedDepth;
-    };
-    const DepthCase cases[] = {
-        {"coloured surface", 21, 1.0f, 0.6},
-        {"opaque texel", 25, 1.0f, 0.6},
-        {"transparent texel", 25, 0.0f, 1.0},
-    };
-    for (const DepthCase& depthCase : cases) {
-        SCOPED_TRACE(depthCase.situation);
-        const Shader& shader = *shaders[depthCase.shaderN];
-        PixelTarget target(GL_RGBA8);
-        useWithPlainMaterial(shader);
-        if (shader.l_uColor >= 0)
-            glUniform4f(shader.l_uColor, 1, 0, 0, 1);
-        bindTexture(shader.l_uTex0, 0, keep(makeFilledTexture(GL_RGBA8, {1, 1, 1, depthCase.textureAlpha})));
-        drawQuad(shader, 0.2f);  // window depth 0.6
-        std::vector<float> pixel = target.middlePixel();
-        EXPECT_NEAR(unpackedDepth(pixel), depthCase.expectedDepth, 0.0001);
-        EXPECT_EQ(pixel[3], 1.0f);
+    std::vector<std::vector<float>> pixels = depthPassPixels(GL_RGBA8);
+    for (size_t caseN = 0; caseN < pixels.size(); caseN++) {
+        SCOPED_TRACE(depthCases[caseN].situation);
+        EXPECT_NEAR(unpackedDepth(pixels[caseN]), depthCases[caseN].expectedDepth, 0.0001);
+        EXPECT_EQ(pixels[caseN][3], 1.0f);
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

@@ -1,9 +1,13 @@
-// LoadLists: freeing the lists of a load of the test's own.
+// LoadLists: freeing the lists of a load of the test's own; the programs' light for a test's scene.
 #include "tests/support/LoadListsGLTest.h"
 
 #include "app/GLplatform.h"
+#include "app/Math3D.h"
 #include "app/SceneSubj.h"
+#include "app/TheProject.h"
+#include "render/DepthMap.h"
 #include "render/DrawJob.h"
+#include "render/Texture.h"
 
 void LoadLists::release() {
     for (SceneSubj* pSubj : subjs)
@@ -15,4 +19,16 @@ void LoadLists::release() {
     subjs.clear();
     jobs.clear();
     buffers.clear();
+}
+
+void LoadListsGLTest::lightSceneAsThePrograms(int width, int height) {
+    TheProject::setScreenSize(width, height);
+    TheProject::aimMainCamera(0, 0, 0);
+    dirToMainLight[0] = -1;
+    dirToMainLight[1] = 1;
+    dirToMainLight[2] = 0.5f;
+    normalizeVector3(dirToMainLight);
+    if (depthMapTexN < 0 || depthMapTexN >= static_cast<int>(textures.size()) ||
+        textures[depthMapTexN]->source != "depthMap")
+        setUpDepthMap();
 }

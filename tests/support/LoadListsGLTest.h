@@ -1,6 +1,6 @@
 // LoadLists: the subject, draw-job and buffer lists of a load of the test's own (not the program-wide
 // ones), freed with everything in them; and LoadListsGLTest, a GL fixture that owns one set per test,
-// loading into them with the programs' shaders.
+// loading into them with the programs' shaders, and lighting a scene as the programs do.
 #pragma once
 
 #include <vector>
@@ -24,4 +24,10 @@ struct LoadLists {
     void release();
 };
 
-class LoadListsGLTest : public ShippedShadersGLTest, public LoadLists {};
+class LoadListsGLTest : public ShippedShadersGLTest, public LoadLists {
+protected:
+    // The scene as the programs light it, through a window of the size: the main camera aimed at the origin,
+    // the light from the programs' direction, and the depth map (made again if another test's set-up or
+    // clean-up replaced it).
+    static void lightSceneAsThePrograms(int width, int height);
+};
