@@ -5,7 +5,7 @@
 #   scripts/web.sh [PORT]    build, then serve at http://127.0.0.1:PORT/ (8080 when not given)
 #   scripts/web.sh --build   build only
 #   scripts/web.sh --test    build, then open every page in headless chromium and compare what it draws
-#                            with the desktop programs' pictures (needs build/, made by scripts/build.sh)
+#                            with the desktop programs' pictures (built into build/ first)
 # The pages are plain static files: any web server can host build-web/pages/ as it is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,6 +15,8 @@ cd "$(dirname "$0")/.."
 export NODE_PATH=/usr/share/nodejs
 
 installWebDependencies() {
+  # the desktop build's packages too: stb's headers, node and npm, and a display for the tests
+  scripts/install_deps.sh
   local missing=()
   for p in emscripten chromium; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -46,6 +48,8 @@ buildPages
 case "${1:-}" in
   --build) ;;
   --test)
+    # the desktop programs draw the pictures the pages are compared with (up to date after a build)
+    scripts/build.sh >/dev/null
     export MESA_SHADER_CACHE_DISABLE=true
     KESTROVA_PAGES_DIR="$PWD/build-web/pages" KESTROVA_DESKTOP_DIR="$PWD/build/bin" \
       scripts/with_display.sh node --test --test-concurrency=1 tests/web/
