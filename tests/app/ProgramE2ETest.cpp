@@ -6,9 +6,14 @@
 
 #include <X11/Xlib.h>
 
+#include <stb/stb_image.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -100,6 +105,47 @@ TEST_P(ProgramRun, withoutDisplayEndsWithCodeOne) {
     ChildProcess program(programPath(), {"DISPLAY", "WAYLAND_DISPLAY"});
     ASSERT_GT(program.pid, 0);
     EXPECT_EQ(program.waitForExitCode(exitMillis), 1);
+}
+
+// KESTROVA_PICTURE_FRAME: the picture of the frame asked for is written, the program closes by itself; a
+// value that is no frame number is said on stderr and the program runs on as usual.
+TEST_P(ProgramRun, writesThePictureOfTheFrameAskedForAndCloses) {
+    char pattern[] = "/tmp/kestrova-picture-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string folder = pattern;
+    std::string picturePath = folder + "/frame.png";
+    setenv("KESTROVA_PICTURE_FRAME", "3", 1);
+    setenv("KESTROVA_PICTURE_PATH", picturePath.c_str(), 1);
+    {
+        ChildProcess program(programPath(), {});
+        EXPECT_EQ(program.waitForExitCode(startMillis + exitMillis), 0);
+    }
+    int width = 0, height = 0, channels = 0;
+    unsigned char* pPixels = stbi_load(picturePath.c_str(), &width, &height, &channels, 3);
+    ASSERT_NE(pPixels, nullptr) << "no picture at " << picturePath;
+    std::vector<unsigned char> rgb(pPixels, pPixels + static_cast<size_t>(width) * height * 3);
+    stbi_image_free(pPixels);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+    EXPECT_GT(drawnShare(rgb), minSolidShare) << "the picture shows the scene";
+
+    setenv("KESTROVA_PICTURE_FRAME", "0", 1);
+    std::string stderrPath = folder + "/stderr.txt";
+    {
+        ChildProcess program(programPath(), {"KESTROVA_PICTURE_PATH"}, stderrPath);
+        std::unique_ptr<Display, int (*)(Display*)> display(openDriverDisplay(), XCloseDisplay);
+        ASSERT_NE(display.get(), nullptr);
+        unsigned long window = waitForWindowOfProcess(display.get(), program.pid, startMillis);
+        ASSERT_NE(window, 0u) << "a wrong frame number is no reason not to run";
+        ASSERT_EQ(pressEscape(display.get(), window), 1);
+        EXPECT_EQ(program.waitForExitCode(exitMillis), 0);
+    }
+    unsetenv("KESTROVA_PICTURE_FRAME");
+    std::ifstream said(stderrPath);
+    std::string firstLine;
+    std::getline(said, firstLine);
+    EXPECT_EQ(firstLine, std::string(GetParam()) + ": KESTROVA_PICTURE_FRAME=0 is no frame (a number from 1 to 1000000), not used");
+    std::filesystem::remove_all(folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, ProgramRun, ::testing::Values("kestrova_tolvan", "kestrova_brennick"));
