@@ -1,5 +1,5 @@
-// BuiltModel: gathers a loaded model's subjects, triangle draw jobs, materials and colour textures into
-// plain lists. Vertices and indices are read back from the jobs' own GL buffers (glMapBufferRange), in
+// BuiltModel: gathers a loaded model's subjects, triangle and line draw jobs, materials and colour textures
+// into plain lists. Vertices and indices are read back from the jobs' own GL buffers (glMapBufferRange), in
 // the layout draw-job assembly chose for the job's shader: the engine's load path stays as it is, costs
 // the programs nothing, and what is exported is exactly what the GPU draws. Textures are read back
 // through a framebuffer for the same reason (the colour key is already applied).
@@ -22,37 +22,73 @@
 // 16-bit indices name vertices 0 to 65534: glTF reserves 65535 for primitive restart.
 static const size_t maxShortIndexedVertices = 65535;
 
-// What gathering works with: the model's lists and the materials met so far.
+// The mesh made of a subject's draw jobs at its scale: a later subject naming the same gets it too.
+struct GatheredMesh {
+    int djStartN = 0;
+    int djTotalN = 0;
+    float scale[3] = {1, 1, 1};
+    int meshN = -1;  // -1: the jobs make no mesh
+};
+
+// What gathering works with: the model's lists, the materials and the meshes met so far.
 struct Gathering {
     BuiltModel* pModel = nullptr;
     const std::vector<DrawJob*>* pJobs = nullptr;
     std::vector<Material> engineMaterials;  // of each built material, the engine's it came from
+    std::vector<int> unlitMaterials;        // of each built material, 1 when lines use it
     std::vector<int> imageOfTexture;        // texture number -> image number, -1 none, -2 not tried
+    std::vector<GatheredMesh> gatheredMeshes;
 };
 
 // ---- totals ----
 
-int BuiltModel::primitivesN() const {
-    int totalN = 0;
+int64_t linesOf(const BuiltPrimitive& primitive) {
+    int64_t indicesN = static_cast<int64_t>(primitive.indices.size());
+    if (primitive.mode == GL_LINES)
+        return indicesN / 2;
+    if (primitive.mode == GL_LINE_STRIP)
+        return indicesN > 1 ? indicesN - 1 : 0;
+    if (primitive.mode == GL_LINE_LOOP)
+        return indicesN > 1 ? indicesN : 0;
+    return 0;
+}
+
+// Adds the mesh's primitives, vertices, faces and lines to the totals.
+static void addCounts(BuiltCounts* pCounts, const BuiltMesh& mesh) {
+    for (const BuiltPrimitive& primitive : mesh.primitives) {
+        pCounts->primitivesN++;
+        pCounts->verticesN += static_cast<int64_t>(primitive.positions.size() / 3);
+        if (primitive.mode == GL_TRIANGLES)
+            pCounts->facesN += static_cast<int64_t>(primitive.indices.size() / 3);
+        pCounts->linesN += linesOf(primitive);
+    }
+}
+
+BuiltCounts BuiltModel::meshCounts() const {
+    BuiltCounts counts;
     for (const BuiltMesh& mesh : meshes)
-        totalN += static_cast<int>(mesh.primitives.size());
-    return totalN;
+        addCounts(&counts, mesh);
+    return counts;
+}
+
+int BuiltModel::primitivesN() const {
+    return static_cast<int>(meshCounts().primitivesN);
 }
 
 int64_t BuiltModel::verticesN() const {
-    int64_t totalN = 0;
-    for (const BuiltMesh& mesh : meshes)
-        for (const BuiltPrimitive& primitive : mesh.primitives)
-            totalN += static_cast<int64_t>(primitive.positions.size() / 3);
-    return totalN;
+    return meshCounts().verticesN;
 }
 
 int64_t BuiltModel::facesN() const {
-    int64_t totalN = 0;
-    for (const BuiltMesh& mesh : meshes)
-        for (const BuiltPrimitive& primitive : mesh.primitives)
-            totalN += static_cast<int64_t>(primitive.indices.size() / 3);
-    return totalN;
+    return meshCounts().facesN;
+}
+
+BuiltCounts BuiltModel::placedCounts() const {
+    BuiltCounts counts;
+    for (const BuiltNode& node : nodes)
+        if (node.meshN >= 0 && node.meshN < static_cast<int>(meshes.size()))
+            addCounts(&counts, meshes[node.meshN]);
+    return counts;
 }
 
 // ---- helpers ----
@@ -63,8 +99,7 @@ static bool isPlainNameCharacter(char c) {
            c == '.';
 }
 
-// The text with every character other than letters, digits, '_', '-' and '.' turned into '_'.
-static std::string plainCharacters(const std::string& text) {
+std::string plainCharacters(const std::string& text) {
     std::string plain = text;
     for (char& c : plain)
         if (!isPlainNameCharacter(c))
@@ -172,6 +207,48 @@ static std::vector<uint32_t> trianglesOf(const std::vector<uint32_t>& drawn, int
     return corners;
 }
 
+// True for the modes that draw lines.
+static bool isLineMode(int glMode) {
+    return glMode == GL_LINES || glMode == GL_LINE_LOOP || glMode == GL_LINE_STRIP;
+}
+
+// The vertex numbers a line job draws, in its order (GL_LINES drops a lone last one); none when one of
+// them names a vertex past verticesN (*pBroken set to 1), as a strip cannot lose a vertex and stay itself.
+static std::vector<uint32_t> lineIndicesOf(const std::vector<uint32_t>& drawn, int glMode, uint32_t verticesN,
+                                          int* pBroken) {
+    std::vector<uint32_t> indices = drawn;
+    if (glMode == GL_LINES)
+        indices.resize(indices.size() / 2 * 2);
+    *pBroken = 0;
+    for (uint32_t index : indices)
+        if (index >= verticesN)
+            *pBroken = 1;
+    if (*pBroken || indices.size() < 2)
+        indices.clear();
+    return indices;
+}
+
+// The indices of the primitive the job makes of the vertex numbers it draws: faces for triangle modes,
+// the drawn order for lines. What names no vertex of the job is left out and noted.
+static std::vector<uint32_t> primitiveIndicesOf(Gathering* pG, const DrawJob* pJob, const std::string& jobName,
+                                                const std::vector<uint32_t>& drawn) {
+    int mode = pJob->mt.primitiveType;
+    uint32_t verticesN = static_cast<uint32_t>(pJob->verticesN);
+    if (isLineMode(mode)) {
+        int broken = 0;
+        std::vector<uint32_t> indices = lineIndicesOf(drawn, mode, verticesN, &broken);
+        if (broken)
+            pG->pModel->notes.push_back(jobName + ": indices naming no vertex of the job, its lines left out");
+        return indices;
+    }
+    int droppedN = 0;
+    std::vector<uint32_t> corners = trianglesOf(drawn, mode, verticesN, &droppedN);
+    if (droppedN > 0)
+        pG->pModel->notes.push_back(jobName + ": " + std::to_string(droppedN) +
+                                    " triangles naming no vertex of the job left out");
+    return corners;
+}
+
 // Reads count floats of the vertex at the layout's offset (count zeros when the layout has no such attribute).
 static void readAttribute(float* out, const unsigned char* pVertex, int offset, int count) {
     if (offset < 0) {
@@ -186,7 +263,7 @@ static void readAttribute(float* out, const unsigned char* pVertex, int offset, 
 // Appends one vertex's attributes to the primitive, the subject's scale applied to its geometry (a
 // subject's scale acts in its own frame only, so it belongs to the mesh, not to the node its children share).
 static void appendVertex(BuiltPrimitive* pPrimitive, const unsigned char* pVertex, const VertexLayout& layout,
-                         int withTangents, const float* scale) {
+                         int withNormals, int withTangents, const float* scale) {
     static const float up[3] = {0, 1, 0};
     static const float alongX[3] = {1, 0, 0};
     float position[3];
@@ -195,7 +272,7 @@ static void appendVertex(BuiltPrimitive* pPrimitive, const unsigned char* pVerte
         position[i] = finite(position[i] * scale[i]);
     pPrimitive->positions.insert(pPrimitive->positions.end(), position, position + 3);
     float normal[3] = {0, 1, 0};
-    if (layout.aNormal >= 0) {
+    if (withNormals) {
         readAttribute(normal, pVertex, layout.aNormal, 3);
         for (int i = 0; i < 3; i++)
             normal[i] /= scale[i];
@@ -313,8 +390,9 @@ static bool hasCutOutPixels(const BuiltImage& image) {
 
 // The built material for the engine's: base colour, blending, texture, name. Mirrors the shader: a
 // colour texture replaces the colour, and "mirror" uses its texture as surroundings, not as colour.
-static BuiltMaterial builtMaterialOf(Gathering* pG, const Material& mt, int materialN) {
+static BuiltMaterial builtMaterialOf(Gathering* pG, const Material& mt, int unlit, int materialN) {
     BuiltMaterial built;
+    built.unlit = unlit;
     built.metallic = strcmp(mt.shaderType, "mirror") == 0;
     built.blended = mt.uAlphaBlending > 0 || mt.uAlphaFactor < 1.0f;
     built.imageN = built.metallic ? -1 : imageOfTexture(pG, mt.uTex0);
@@ -328,20 +406,22 @@ static BuiltMaterial builtMaterialOf(Gathering* pG, const Material& mt, int mate
     return built;
 }
 
-// The number of the built material for the job's base material, added at its first use.
-static int materialOfJob(Gathering* pG, const DrawJob* pJob) {
+// The number of the built material for the job's base material, unlit for lines, added at its first use.
+static int materialOfJob(Gathering* pG, const DrawJob* pJob, int unlit) {
     for (size_t materialN = 0; materialN < pG->engineMaterials.size(); materialN++)
-        if (pG->engineMaterials[materialN] == pJob->mt)
+        if (pG->engineMaterials[materialN] == pJob->mt && pG->unlitMaterials[materialN] == unlit)
             return static_cast<int>(materialN);
     int materialN = static_cast<int>(pG->engineMaterials.size());
     pG->engineMaterials.push_back(pJob->mt);
-    pG->pModel->materials.push_back(builtMaterialOf(pG, pJob->mt, materialN));
+    pG->unlitMaterials.push_back(unlit);
+    pG->pModel->materials.push_back(builtMaterialOf(pG, pJob->mt, unlit, materialN));
     return materialN;
 }
 
 // ---- jobs, subjects and nodes ----
 
-// Reads one triangle job into a primitive of the subject's scale. 1 done, 0 nothing to draw, -1 unreadable (noted).
+// Reads one triangle or line job into a primitive of the subject's scale. 1 done, 0 nothing to draw, -1
+// unreadable (noted).
 static int gatherPrimitive(Gathering* pG, const DrawJob* pJob, int djN, const float* scale,
                            BuiltPrimitive* pPrimitive) {
     const std::string jobName = "draw job " + std::to_string(djN);
@@ -358,38 +438,34 @@ static int gatherPrimitive(Gathering* pG, const DrawJob* pJob, int djN, const fl
         pG->pModel->notes.push_back(jobName + ": its buffers could not be read back, left out");
         return -1;
     }
-    int droppedN = 0;
-    std::vector<uint32_t> corners =
-        trianglesOf(drawn, pJob->mt.primitiveType, static_cast<uint32_t>(pJob->verticesN), &droppedN);
-    if (droppedN > 0)
-        pG->pModel->notes.push_back(jobName + ": " + std::to_string(droppedN) +
-                                    " triangles naming no vertex of the job left out");
-    if (corners.empty())
+    std::vector<uint32_t> indices = primitiveIndicesOf(pG, pJob, jobName, drawn);
+    if (indices.empty())
         return 0;
-    int withTangents = pJob->mt.uTex2nm >= 0 && layout.aNormal >= 0 && layout.aTangent >= 0 && layout.aBinormal >= 0;
+    int drawsLines = isLineMode(pJob->mt.primitiveType);
+    // a wire line's normals are the line's directions, which a reader would light as a surface's
+    int withNormals = !drawsLines && layout.aNormal >= 0;
+    int withTangents = withNormals && pJob->mt.uTex2nm >= 0 && layout.aTangent >= 0 && layout.aBinormal >= 0;
     for (int vN = 0; vN < pJob->verticesN; vN++)
-        appendVertex(pPrimitive, vertexBytes.data() + static_cast<size_t>(vN) * layout.stride, layout, withTangents,
-                     scale);
-    pPrimitive->indices = std::move(corners);
+        appendVertex(pPrimitive, vertexBytes.data() + static_cast<size_t>(vN) * layout.stride, layout, withNormals,
+                     withTangents, scale);
+    pPrimitive->mode = drawsLines ? pJob->mt.primitiveType : GL_TRIANGLES;
+    pPrimitive->indices = std::move(indices);
     pPrimitive->shortIndices = static_cast<size_t>(pJob->verticesN) <= maxShortIndexedVertices;
-    pPrimitive->materialN = materialOfJob(pG, pJob);
+    pPrimitive->materialN = materialOfJob(pG, pJob, drawsLines);
     setPositionBounds(pPrimitive);
     return 1;
 }
 
-// The mesh of the subject's triangle jobs (counting its line and point jobs as left out). 1 when it has
-// triangles, 0 when not.
+// The mesh of the subject's triangle and line jobs (counting its point jobs as left out). 1 when it has
+// something drawn, 0 when not.
 static int gatherMesh(Gathering* pG, const SceneSubj* pSubj, BuiltMesh* pMesh) {
     int jobsN = static_cast<int>(pG->pJobs->size());
     for (int djN = std::max(0, pSubj->djStartN); djN < pSubj->djStartN + pSubj->djTotalN && djN < jobsN; djN++) {
         const DrawJob* pJob = (*pG->pJobs)[djN];
         if (pJob == nullptr)
             continue;
-        int mode = pJob->mt.primitiveType;
-        if (mode == GL_POINTS) {
+        if (pJob->mt.primitiveType == GL_POINTS) {
             pG->pModel->pointJobsN++;
-        } else if (mode == GL_LINES || mode == GL_LINE_LOOP || mode == GL_LINE_STRIP) {
-            pG->pModel->lineJobsN++;
         } else {
             BuiltPrimitive primitive;
             if (gatherPrimitive(pG, pJob, djN, pSubj->scale, &primitive) > 0)
@@ -429,6 +505,26 @@ static BuiltNode nodeOf(const SceneSubj* pSubj, int parentN, int nodeN, const Bu
     return node;
 }
 
+// The mesh of the subject: the one gathered for an earlier subject naming the same jobs at the same scale
+// (the wheels of a car, a file loaded twice), else its own, gathered now. Returns its number, -1 none.
+static int meshOfSubject(Gathering* pG, const SceneSubj* pSubj) {
+    for (const GatheredMesh& gathered : pG->gatheredMeshes)
+        if (gathered.djStartN == pSubj->djStartN && gathered.djTotalN == pSubj->djTotalN &&
+            std::equal(gathered.scale, gathered.scale + 3, pSubj->scale))
+            return gathered.meshN;
+    GatheredMesh gathered;
+    gathered.djStartN = pSubj->djStartN;
+    gathered.djTotalN = pSubj->djTotalN;
+    std::copy(pSubj->scale, pSubj->scale + 3, gathered.scale);
+    BuiltMesh mesh;
+    if (gatherMesh(pG, pSubj, &mesh) > 0) {
+        gathered.meshN = static_cast<int>(pG->pModel->meshes.size());
+        pG->pModel->meshes.push_back(std::move(mesh));
+    }
+    pG->gatheredMeshes.push_back(gathered);
+    return gathered.meshN;
+}
+
 // ---- operations ----
 
 int gatherBuiltModel(BuiltModel* pModel, const std::vector<SceneSubj*>& subjs, const std::vector<DrawJob*>& jobs,
@@ -449,11 +545,7 @@ int gatherBuiltModel(BuiltModel* pModel, const std::vector<SceneSubj*>& subjs, c
         int parentN = (pSubj->d2parent > 0 && parentSubjN >= rootN) ? nodeOfSubject[parentSubjN - rootN] : -1;
         int nodeN = static_cast<int>(pModel->nodes.size());
         BuiltNode node = nodeOf(pSubj, parentN, nodeN, *pModel);
-        BuiltMesh mesh;
-        if (gatherMesh(&g, pSubj, &mesh) > 0) {
-            node.meshN = static_cast<int>(pModel->meshes.size());
-            pModel->meshes.push_back(std::move(mesh));
-        }
+        node.meshN = meshOfSubject(&g, pSubj);
         pModel->nodes.push_back(std::move(node));
         nodeOfSubject[subjN - rootN] = nodeN;
     }

@@ -1,17 +1,30 @@
 // GltfExport: BuiltModel -> tinygltf::Model -> a .glb file. Each attribute and each index list gets a
 // tightly packed view of the one buffer, four-byte aligned; images are PNG encoded with stb_image_write.
 // Debian's libtinygltf carries the library's implementation, so this file only uses its declarations.
+// The engine's axes are glTF's (+Y up, +Z the front, right-handed), so positions go as they are; its unit
+// is 10 cm (docs/model-language.md), so the scene's root nodes scale by 0.1 to glTF's metres.
 #include "tools/GltfExport.h"
 
 #include <stb/stb_image_write.h>  // PNG encoding of the colour images
 #include <tiny_gltf.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 
 #include "tools/BuiltModel.h"
 
+// One model unit in metres: the shipped models are drawn in 10 cm units.
+static const double metresPerModelUnit = 0.1;
+// Lines have no surface to shade: they keep the colour the engine draws them in.
+static const char* const unlitExtension = "KHR_materials_unlit";
+
 // ---- helpers ----
+
+// The linear value of an sRGB-encoded colour channel 0..1: glTF's colour factors are linear.
+static double linearFromSrgb(double c) {
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
 
 // Appends the bytes to the buffer as a new view, starting four-byte aligned. Returns the view number.
 static int addView(tinygltf::Model* pOut, const void* pData, size_t byteCount, int target) {
@@ -58,10 +71,11 @@ static int addIndexAccessor(tinygltf::Model* pOut, const BuiltPrimitive& primiti
     return static_cast<int>(pOut->accessors.size()) - 1;
 }
 
-// One triangle primitive: positions with their bounds (glTF requires them), the attributes it has, indices.
+// One primitive, triangles or lines as the job drew them (BuiltPrimitive's mode is glTF's number):
+// positions with their bounds (glTF requires them), the attributes it has, indices.
 static tinygltf::Primitive gltfPrimitive(tinygltf::Model* pOut, const BuiltPrimitive& primitive) {
     tinygltf::Primitive out;
-    out.mode = TINYGLTF_MODE_TRIANGLES;
+    out.mode = primitive.mode;
     out.material = primitive.materialN;
     int positionsN = addFloatAccessor(pOut, primitive.positions, 3, TINYGLTF_TYPE_VEC3);
     pOut->accessors[positionsN].minValues.assign(primitive.positionMin, primitive.positionMin + 3);
@@ -85,6 +99,8 @@ static void appendBytes(void* pContext, void* pData, int size) {
 }
 
 // The image as an embedded PNG, with its texture (every texture uses sampler 0). -1 when encoding fails.
+// NOTE: the pixels are sRGB-encoded colours as the engine samples them; gltfMaterial uses the texture as
+// the base colour texture and nowhere else, the one slot glTF reads as sRGB.
 static int addImage(tinygltf::Model* pOut, const BuiltImage& image) {
     std::vector<unsigned char> png;
     int rowBytes = image.width * 4;
@@ -102,39 +118,58 @@ static int addImage(tinygltf::Model* pOut, const BuiltImage& image) {
     return static_cast<int>(pOut->textures.size()) - 1;
 }
 
-// The material: colour, how it covers (blended, cut out or opaque), its colour texture; plastic unless chrome.
+// The material: linear colour, how it covers (blended, cut out or opaque), its colour texture as the base
+// colour texture (sRGB, as the engine's); plastic unless chrome, unlit for lines (rough where unread).
 static tinygltf::Material gltfMaterial(const BuiltMaterial& material, const std::vector<int>& textureOfImage) {
     tinygltf::Material out;
     out.name = material.name;
-    out.pbrMetallicRoughness.baseColorFactor.assign(material.baseColor, material.baseColor + 4);
+    std::vector<double>& factor = out.pbrMetallicRoughness.baseColorFactor;
+    for (int i = 0; i < 3; i++)
+        factor[i] = linearFromSrgb(material.baseColor[i]);
+    factor[3] = material.baseColor[3];
     out.pbrMetallicRoughness.metallicFactor = material.metallic ? 1.0 : 0.0;
-    out.pbrMetallicRoughness.roughnessFactor = material.metallic ? 0.15 : 0.5;
+    out.pbrMetallicRoughness.roughnessFactor = material.metallic ? 0.15 : material.unlit ? 1.0 : 0.5;
     out.alphaMode = material.blended ? "BLEND" : material.cutOut ? "MASK" : "OPAQUE";
     if (material.imageN >= 0 && material.imageN < static_cast<int>(textureOfImage.size()))
         out.pbrMetallicRoughness.baseColorTexture.index = textureOfImage[material.imageN];
+    if (material.unlit)
+        out.extensions[unlitExtension] = tinygltf::Value(tinygltf::Value::Object());
     return out;
 }
 
-// The node: name, mesh, children and placement (left out where it is the identity).
+// The node: name, mesh, children and placement (left out where it is the identity). A root of the scene
+// also turns model units into metres: its scale applies to its mesh and children, and its own place (in
+// the units of the world it stands in) is scaled alike, as a uniform scale commutes with its turn.
 static tinygltf::Node gltfNode(const BuiltNode& node) {
     tinygltf::Node out;
     out.name = node.name;
     out.mesh = node.meshN;
+    double unit = node.parentN < 0 ? metresPerModelUnit : 1.0;
     const float* t = node.translation;
     const float* r = node.rotation;
     if (t[0] != 0 || t[1] != 0 || t[2] != 0)
-        out.translation.assign(t, t + 3);
+        out.translation = {t[0] * unit, t[1] * unit, t[2] * unit};
     if (r[0] != 0 || r[1] != 0 || r[2] != 0 || r[3] != 1)
         out.rotation.assign(r, r + 4);
+    if (unit != 1.0)
+        out.scale = {unit, unit, unit};
     return out;
+}
+
+// The asset record: version, generator and, in its extras, the unit the root nodes scaled from.
+static void setAsset(tinygltf::Model* pOut) {
+    pOut->asset.version = "2.0";
+    pOut->asset.generator = "Kestrova modelcheck";
+    tinygltf::Value::Object extras;
+    extras["modelUnitInMetres"] = tinygltf::Value(metresPerModelUnit);
+    pOut->asset.extras = tinygltf::Value(extras);
 }
 
 // ---- operations ----
 
 int writeGltfBinary(const BuiltModel& model, const std::string& filePath, std::string* pFault) {
     tinygltf::Model out;
-    out.asset.version = "2.0";
-    out.asset.generator = "Kestrova modelcheck";
+    setAsset(&out);
     out.buffers.resize(1);
     tinygltf::Sampler sampler;
     sampler.magFilter = TINYGLTF_TEXTURE_FILTER_LINEAR;
@@ -143,8 +178,11 @@ int writeGltfBinary(const BuiltModel& model, const std::string& filePath, std::s
     std::vector<int> textureOfImage;
     for (const BuiltImage& image : model.images)
         textureOfImage.push_back(addImage(&out, image));
-    for (const BuiltMaterial& material : model.materials)
+    for (const BuiltMaterial& material : model.materials) {
         out.materials.push_back(gltfMaterial(material, textureOfImage));
+        if (material.unlit && out.extensionsUsed.empty())
+            out.extensionsUsed.push_back(unlitExtension);
+    }
     for (const BuiltMesh& mesh : model.meshes) {
         tinygltf::Mesh outMesh;
         for (const BuiltPrimitive& primitive : mesh.primitives)
@@ -155,7 +193,8 @@ int writeGltfBinary(const BuiltModel& model, const std::string& filePath, std::s
     for (size_t nodeN = 0; nodeN < model.nodes.size(); nodeN++) {
         out.nodes.push_back(gltfNode(model.nodes[nodeN]));
         int meshN = model.nodes[nodeN].meshN;
-        if (meshN >= 0 && meshN < static_cast<int>(out.meshes.size()))
+        // a shared mesh is named after the first subject that shows it
+        if (meshN >= 0 && meshN < static_cast<int>(out.meshes.size()) && out.meshes[meshN].name.empty())
             out.meshes[meshN].name = model.nodes[nodeN].name;
         int parentN = model.nodes[nodeN].parentN;
         if (parentN >= 0)

@@ -1,6 +1,8 @@
-// ObjExport: one "o" a subject with a mesh, its vertices moved to model space by the subject's place
-// (translation x rotation down from the root; scale is already in the mesh), faces grouped by "usemtl".
-// Indices are global and 1-based; OBJ's texture v runs up from the image's bottom row.
+// ObjExport: one "o" a subject with a mesh, named after the subject, its vertices moved to model space by
+// the subject's place (translation x rotation down from the root; scale is already in the mesh), faces
+// ("f") and lines ("l") grouped by "usemtl". OBJ shares nothing, so a mesh that several subjects show is
+// written once for each. Indices are global and 1-based; OBJ's texture v runs up from the image's bottom
+// row. Positions stay in model units (10 cm in the shipped models): OBJ has no unit of its own.
 #include "tools/ObjExport.h"
 
 #include <stb/stb_image_write.h>  // the colour images beside the files
@@ -8,6 +10,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <set>
+#include <vector>
 
 #include "app/Math3D.h"
 #include "tools/BuiltModel.h"
@@ -39,13 +43,14 @@ static FileHandle openToWrite(const std::string& path, std::string* pFault) {
     return file;
 }
 
-// The materials, each with its colour and, when it has one, its image's plain file name.
+// The materials, each with its colour as the model file gives it and, when it has one, its image's plain
+// file name. Lines take illumination model 0: their colour as it is, unshaded.
 static void writeMaterials(FILE* pFile, const BuiltModel& model) {
     std::fprintf(pFile, "# materials of the model written by modelcheck\n");
     for (const BuiltMaterial& material : model.materials) {
         const float* c = material.baseColor;
-        std::fprintf(pFile, "\nnewmtl %s\nKd %.6g %.6g %.6g\nd %.6g\nillum 2\n", material.name.c_str(), c[0], c[1],
-                     c[2], material.blended ? c[3] : 1.0f);
+        std::fprintf(pFile, "\nnewmtl %s\nKd %.6g %.6g %.6g\nd %.6g\nillum %d\n", material.name.c_str(), c[0], c[1],
+                     c[2], material.blended ? c[3] : 1.0f, material.unlit ? 0 : 2);
         if (material.imageN >= 0 && material.imageN < static_cast<int>(model.images.size()))
             std::fprintf(pFile, "map_Kd %s\n", model.images[material.imageN].fileName.c_str());
     }
@@ -84,32 +89,69 @@ static void writeCorner(FILE* pFile, const BuiltPrimitive& primitive, const ObjN
         std::fprintf(pFile, primitive.texCoords.empty() ? "//%lld" : "/%lld", first.normalN + index);
 }
 
-// The primitive's faces in its material.
-static void writeFaces(FILE* pFile, const BuiltPrimitive& primitive, const BuiltModel& model,
-                       const ObjNumbering& first) {
+// One record of the primitive, "f" or "l", of the count indices from the first.
+static void writeRecord(FILE* pFile, const char* kind, const BuiltPrimitive& primitive, const ObjNumbering& first,
+                        size_t firstN, size_t count) {
+    std::fprintf(pFile, "%s", kind);
+    for (size_t at = firstN; at < firstN + count; at++)
+        writeCorner(pFile, primitive, first, primitive.indices[at]);
+    std::fprintf(pFile, "\n");
+}
+
+// The primitive's records in its material: a face a triangle; for lines an "l" a pair of GL_LINES, one
+// for a strip, one for a loop that ends where it began.
+static void writeRecords(FILE* pFile, const BuiltPrimitive& primitive, const BuiltModel& model,
+                         const ObjNumbering& first) {
     if (primitive.materialN >= 0 && primitive.materialN < static_cast<int>(model.materials.size()))
         std::fprintf(pFile, "usemtl %s\n", model.materials[primitive.materialN].name.c_str());
-    for (size_t at = 0; at + 2 < primitive.indices.size(); at += 3) {
-        std::fprintf(pFile, "f");
-        for (int i = 0; i < 3; i++)
-            writeCorner(pFile, primitive, first, primitive.indices[at + i]);
+    size_t indicesN = primitive.indices.size();
+    if (primitive.mode == builtTriangles) {
+        for (size_t at = 0; at + 2 < indicesN; at += 3)
+            writeRecord(pFile, "f", primitive, first, at, 3);
+    } else if (primitive.mode == builtLines) {
+        for (size_t at = 0; at + 1 < indicesN; at += 2)
+            writeRecord(pFile, "l", primitive, first, at, 2);
+    } else if (indicesN > 1) {
+        std::fprintf(pFile, "l");
+        for (uint32_t index : primitive.indices)
+            writeCorner(pFile, primitive, first, index);
+        if (primitive.mode == builtLineLoop)
+            writeCorner(pFile, primitive, first, primitive.indices[0]);
         std::fprintf(pFile, "\n");
     }
 }
 
+// The object name of each node: its subject's name in plain characters (nodes of unnamed subjects are
+// named "subject" and their number), with "_" and the node number after a name taken already.
+static std::vector<std::string> objectNames(const BuiltModel& model) {
+    std::vector<std::string> names;
+    std::set<std::string> taken;
+    for (size_t nodeN = 0; nodeN < model.nodes.size(); nodeN++) {
+        std::string name = plainCharacters(model.nodes[nodeN].name);
+        if (name.empty() || taken.count(name) > 0)
+            name += "_" + std::to_string(nodeN);
+        taken.insert(name);
+        names.push_back(name);
+    }
+    return names;
+}
+
 // The geometry: an object a node with a mesh.
 static void writeGeometry(FILE* pFile, const BuiltModel& model, const std::string& mtlFileName) {
-    std::fprintf(pFile, "# written by modelcheck: the model's triangles, in model space\nmtllib %s\n",
+    std::fprintf(pFile,
+                 "# written by modelcheck: the model's triangles and lines, in model space and units\n"
+                 "mtllib %s\n",
                  mtlFileName.c_str());
+    std::vector<std::string> names = objectNames(model);
     ObjNumbering next;
     for (size_t nodeN = 0; nodeN < model.nodes.size(); nodeN++) {
         const BuiltNode& node = model.nodes[nodeN];
         if (node.meshN < 0 || node.meshN >= static_cast<int>(model.meshes.size()))
             continue;
-        std::fprintf(pFile, "o node%zu\n", nodeN);
+        std::fprintf(pFile, "o %s\n", names[nodeN].c_str());
         for (const BuiltPrimitive& primitive : model.meshes[node.meshN].primitives) {
             writeVertices(pFile, primitive, node.worldMatrix);
-            writeFaces(pFile, primitive, model, next);
+            writeRecords(pFile, primitive, model, next);
             next.positionN += static_cast<long long>(primitive.positions.size() / 3);
             next.texCoordN += static_cast<long long>(primitive.texCoords.size() / 2);
             next.normalN += static_cast<long long>(primitive.normals.size() / 3);

@@ -36,10 +36,13 @@
 // "draw job n", "draw jobs n to m" or "no draw jobs".
 // "Before merging" counts the lists of every builder of the model (its sub-models have their own) as
 // their draw jobs were built; "after merging" counts what the model's draw jobs hold. Then, per export:
-//   glTF written to out.glb: 3 nodes, 2 meshes, 3 primitives, 56 vertices, 28 faces, 2 materials, 1 texture;
-//   left out 1 line and 0 point draw jobs
-// (on one line; "OBJ written to out.obj with out.mtl: 2 objects, ..." for OBJ), after a line for each thing
-// that could not be exported as built ("  not exported: texture ... is missing: exported without it").
+//   glTF written to out.glb: 3 nodes, 2 meshes, 3 primitives, 56 vertices, 28 faces, 1 line, 2 materials,
+//   1 texture; left out 0 point draw jobs
+// (on one line; faces are triangles, lines are segments), after a line for each thing that could not be
+// exported as built ("  not exported: texture ... is missing: exported without it"). The glTF file holds a
+// mesh that subjects share once, so its vertices are the draw jobs' own ("after merging" above, when
+// nothing is left out); the OBJ file shares nothing, and its line counts what it holds:
+//   OBJ written to out.obj with out.mtl: 3 objects, 80 vertices, 40 faces, 1 line, 2 materials, ...
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -305,12 +308,22 @@ static std::string counted(long long n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-// What every export's line ends with: the geometry and looks written, the jobs left out.
-static std::string exportedCounts(const BuiltModel& model) {
-    return counted(model.verticesN(), "vertex", "vertices") + ", " + counted(model.facesN(), "face", "faces") + ", " +
+// What every export's line ends with: the geometry written (as the file holds it), the looks, the jobs
+// left out.
+static std::string exportedCounts(const BuiltModel& model, const BuiltCounts& counts) {
+    return counted(counts.verticesN, "vertex", "vertices") + ", " + counted(counts.facesN, "face", "faces") + ", " +
+           counted(counts.linesN, "line", "lines") + ", " +
            counted(static_cast<long long>(model.materials.size()), "material", "materials") + ", " +
            counted(static_cast<long long>(model.images.size()), "texture", "textures") + "; left out " +
-           std::to_string(model.lineJobsN) + " line and " + std::to_string(model.pointJobsN) + " point draw jobs";
+           std::to_string(model.pointJobsN) + " point draw jobs";
+}
+
+// The nodes that show a mesh: an OBJ file's objects.
+static long long objectsOf(const BuiltModel& model) {
+    long long objectsN = 0;
+    for (const BuiltNode& node : model.nodes)
+        objectsN += node.meshN >= 0 ? 1 : 0;
+    return objectsN;
 }
 
 // Writes the exports the options ask for of the model whose root is at rootN, each with its line.
@@ -329,10 +342,12 @@ static int exportModel(const Options& options, int rootN) {
     int result = 1;
     if (!options.gltfPath.empty()) {
         if (writeGltfBinary(model, options.gltfPath, &fault) > 0) {
+            BuiltCounts counts = model.meshCounts();
             std::printf("  glTF written to %s: %s, %s, %s, %s\n", options.gltfPath.c_str(),
                         counted(static_cast<long long>(model.nodes.size()), "node", "nodes").c_str(),
                         counted(static_cast<long long>(model.meshes.size()), "mesh", "meshes").c_str(),
-                        counted(model.primitivesN(), "primitive", "primitives").c_str(), exportedCounts(model).c_str());
+                        counted(counts.primitivesN, "primitive", "primitives").c_str(),
+                        exportedCounts(model, counts).c_str());
         } else {
             std::fprintf(stderr, "modelcheck: %s\n", fault.c_str());
             result = -1;
@@ -341,9 +356,8 @@ static int exportModel(const Options& options, int rootN) {
     if (!options.objPath.empty()) {
         if (writeObj(model, options.objPath, &fault) > 0) {
             std::printf("  OBJ written to %s with %s: %s, %s\n", options.objPath.c_str(),
-                        mtlPathFor(options.objPath).c_str(),
-                        counted(static_cast<long long>(model.meshes.size()), "object", "objects").c_str(),
-                        exportedCounts(model).c_str());
+                        mtlPathFor(options.objPath).c_str(), counted(objectsOf(model), "object", "objects").c_str(),
+                        exportedCounts(model, model.placedCounts()).c_str());
         } else {
             std::fprintf(stderr, "modelcheck: %s\n", fault.c_str());
             result = -1;

@@ -129,16 +129,66 @@ TEST_F(BuiltModelGL, elementsStayChildNodesWithTheirPlacement) {
     const BuiltPrimitive& bigFace = model.meshes[model.nodes[3].meshN].primitives[0];
     EXPECT_FLOAT_EQ(bigFace.positionMax[0], 2 * wheelFace.positionMax[0]);
     EXPECT_FLOAT_EQ(bigFace.positionMin[1], 2 * wheelFace.positionMin[1]);
+    EXPECT_NE(model.nodes[2].meshN, model.nodes[3].meshN);  // the same jobs, but not the same size
     EXPECT_EQ(model.materials.size(), 2u);  // the sub-model's jobs share one material
 }
 
-TEST_F(BuiltModelGL, linesAreLeftOutAndCounted) {
-    BuiltModel model =
-        loadAndGather(std::string(oneBox) + "<mt_type=wire uColor=#00ff00/>\n<short p0=0,0,0 p1=1,0,0/>\n");
-    EXPECT_EQ(model.lineJobsN, 1);
+TEST_F(BuiltModelGL, linesAreGatheredAsTheJobsDrawThem) {
+    BuiltModel model = loadAndGather(std::string(oneBox) +
+                                     "<mt_type=wire uColor=#00ff00/>\n<short p0=0,0,0 p1=1,0,0/>\n"
+                                     "<line>\n  <p pxyz=0,0,0/>\n  <p dx=2/>\n  <p dy=2/>\n</line>\n");
+    ASSERT_EQ(model.meshes.size(), 1u);
+    const std::vector<BuiltPrimitive>& primitives = model.meshes[0].primitives;
+    ASSERT_EQ(primitives.size(), 3u);
+    struct Expected {
+        const char* name;
+        int mode;
+        std::vector<uint32_t> indices;
+        int64_t linesN;
+    };
+    const Expected expected[] = {{"the box", builtTriangles, {}, 0},
+                                 {"the segment", builtLines, {0, 1}, 1},
+                                 {"the line", builtLineStrip, {0, 1, 2}, 2}};
+    for (int primitiveN = 0; primitiveN < 3; primitiveN++) {
+        SCOPED_TRACE(expected[primitiveN].name);
+        const BuiltPrimitive& primitive = primitives[primitiveN];
+        EXPECT_EQ(primitive.mode, expected[primitiveN].mode);
+        EXPECT_EQ(linesOf(primitive), expected[primitiveN].linesN);
+        ASSERT_GE(primitive.materialN, 0);
+        EXPECT_EQ(model.materials[primitive.materialN].unlit, primitive.mode == builtTriangles ? 0 : 1);
+        if (primitive.mode == builtTriangles)
+            continue;
+        EXPECT_EQ(primitive.indices, expected[primitiveN].indices);
+        EXPECT_EQ(primitive.positions.size(), primitive.indices.size() * 3);
+        EXPECT_TRUE(primitive.normals.empty());  // a wire's normals are its directions, no surface's
+        EXPECT_FLOAT_EQ(model.materials[primitive.materialN].baseColor[1], 1);
+    }
+    EXPECT_FLOAT_EQ(primitives[2].positionMax[0], 2);
+    EXPECT_FLOAT_EQ(primitives[2].positionMax[1], 2);
+    BuiltCounts counts = model.meshCounts();
+    EXPECT_EQ(counts.facesN, 12);
+    EXPECT_EQ(counts.linesN, 3);
+    EXPECT_EQ(counts.verticesN, 24 + 2 + 3);
     EXPECT_EQ(model.pointJobsN, 0);
-    EXPECT_EQ(model.primitivesN(), 1);
-    EXPECT_EQ(model.materials.size(), 1u);  // the line's material is not exported
+    EXPECT_TRUE(model.notes.empty());
+}
+
+TEST_F(BuiltModelGL, subjectsSharingTheirJobsShareOneMesh) {
+    root.writeFile("/dt/models/x/w.txt", "<mt_type=phong uColor=#202020/>\n<vs=box whl=1,1,1/>\n<a=front,back/>\n");
+    BuiltModel model = loadAndGather(
+        "<element=\"w.txt\" name=wheelFL px=8 pz=19/>\n<element=\"w.txt\" name=wheelFR px=-8 pz=19 ay=180/>\n"
+        "<element=\"w.txt\" name=wheelRL px=8 pz=-18/>\n<element=\"w.txt\" name=wheelRR px=-8 pz=-18 ay=180/>\n");
+    ASSERT_EQ(model.nodes.size(), 5u);
+    EXPECT_EQ(model.nodes[0].meshN, -1);  // the root draws nothing of its own
+    for (int nodeN = 1; nodeN < 5; nodeN++)
+        EXPECT_EQ(model.nodes[nodeN].meshN, 0) << model.nodes[nodeN].name;
+    ASSERT_EQ(model.meshes.size(), 1u);
+    EXPECT_EQ(model.meshCounts().verticesN, 8);
+    EXPECT_EQ(model.meshCounts().facesN, 4);
+    EXPECT_EQ(model.placedCounts().verticesN, 4 * 8);
+    EXPECT_EQ(model.placedCounts().facesN, 4 * 4);
+    EXPECT_EQ(model.placedCounts().primitivesN, 4);
+    EXPECT_EQ(model.materials.size(), 1u);
 }
 
 TEST_F(BuiltModelGL, materialsFollowTheirLook) {
