@@ -317,14 +317,15 @@ void checkLinearColour(const Exported& e) {
     EXPECT_NE(e.obj.find("\no subject0\n"), std::string::npos);  // an unnamed subject's object
 }
 
-// A segment and a three-point strip: glTF's LINES and LINE_STRIP, unlit in their colour; "l" records in OBJ.
+// A segment, a three-point strip and a loop of a ring's five points (the last on the first): glTF's LINES,
+// LINE_STRIP and LINE_LOOP, unlit in their colour; "l" records in OBJ, the loop's back to its start.
 void checkLines(const Exported& e) {
     ASSERT_EQ(e.gltf.meshes.size(), 1u);
     const std::vector<tinygltf::Primitive>& primitives = e.gltf.meshes[0].primitives;
-    ASSERT_EQ(primitives.size(), 2u);
-    const int modes[2] = {TINYGLTF_MODE_LINE, TINYGLTF_MODE_LINE_STRIP};
-    const size_t indicesN[2] = {2, 3};
-    for (int primitiveN = 0; primitiveN < 2; primitiveN++) {
+    ASSERT_EQ(primitives.size(), 3u);
+    const int modes[3] = {TINYGLTF_MODE_LINE, TINYGLTF_MODE_LINE_STRIP, TINYGLTF_MODE_LINE_LOOP};
+    const size_t indicesN[3] = {2, 3, 5};
+    for (int primitiveN = 0; primitiveN < 3; primitiveN++) {
         SCOPED_TRACE(primitiveN);
         const tinygltf::Primitive& primitive = primitives[primitiveN];
         EXPECT_EQ(primitive.mode, modes[primitiveN]);
@@ -338,8 +339,9 @@ void checkLines(const Exported& e) {
     EXPECT_EQ(e.gltf.extensionsUsed, std::vector<std::string>{"KHR_materials_unlit"});
     EXPECT_NE(e.obj.find("\nl 1 2\n"), std::string::npos) << e.obj;
     EXPECT_NE(e.obj.find("\nl 3 4 5\n"), std::string::npos) << e.obj;
+    EXPECT_NE(e.obj.find("\nl 6 7 8 9 10 6\n"), std::string::npos) << e.obj;
     EXPECT_EQ(linesStartingWith(e.obj, "f "), 0);
-    EXPECT_EQ(linesStartingWith(e.mtl, "illum 0"), 2);  // unshaded, as they are drawn
+    EXPECT_EQ(linesStartingWith(e.mtl, "illum 0"), 3);  // unshaded, as they are drawn
 }
 
 // Four wheels of one file: one mesh, named after the first, placed by four nodes (children: not scaled);
@@ -394,9 +396,10 @@ TEST_F(ModelExport, eachFixtureExportsFaithfullyAndPassesEveryReader) {
          "1 object, 24 vertices, 12 faces, 0 lines, 1 material, 0 textures", checkLinearColour},
         {"lines",
          "<mt_type=wire uColor=#00ff00/>\n<short p0=0,0,0 p1=1,0,0/>\n"
-         "<line>\n  <p pxyz=0,0,0/>\n  <p dx=2/>\n  <p dy=2/>\n</line>\n",
-         "1 node, 1 mesh, 2 primitives, 5 vertices, 0 faces, 3 lines, 2 materials, 0 textures",
-         "1 object, 5 vertices, 0 faces, 3 lines, 2 materials, 0 textures", checkLines},
+         "<line>\n  <p pxyz=0,0,0/>\n  <p dx=2/>\n  <p dy=2/>\n</line>\n"
+         "<mt_type=wire uColor=#00ff00 primitiveType=GL_LINE_LOOP/>\n<ring whl=2,2,0 sectR=4/>\n",
+         "1 node, 1 mesh, 3 primitives, 10 vertices, 0 faces, 8 lines, 3 materials, 0 textures",
+         "1 object, 10 vertices, 0 faces, 8 lines, 3 materials, 0 textures", checkLines},
         {"wheels",
          "<element=\"w.txt\" name=wheelFL px=8 pz=19/>\n<element=\"w.txt\" name=wheelFR px=-8 pz=19 ay=180/>\n"
          "<element=\"w.txt\" name=wheelRL px=8 pz=-18/>\n<element=\"w.txt\" name=wheelRR px=-8 pz=-18 ay=180/>\n",
