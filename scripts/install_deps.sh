@@ -17,6 +17,7 @@ packages=(
   llvm                     # llvm-profdata and llvm-cov, for the fuzz corpus's coverage
   libtinygltf-dev          # modelcheck's glTF export (the saver)
   assimp-utils             # the export tests read the written files back with "assimp info"
+  dpkg-dev file            # cpack's Debian package: dpkg-shlibdeps names the libraries the programs link
 )
 
 # node and npm run the Khronos glTF validator in the export tests. Debian's npm conflicts with a node
