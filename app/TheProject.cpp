@@ -2,6 +2,8 @@
 // Leans on GLFW for the window and on the main camera for the screen size.
 #include "app/TheProject.h"
 
+#include <unistd.h>  // access, whether the step file's folder may be written
+
 #include <algorithm>
 #include <cerrno>  // program_invocation_short_name, for the notice
 #include <cstdio>
@@ -71,8 +73,19 @@ static void setSceneGLstate() {
     glDepthMask(GL_TRUE);
 }
 
+// The loading bar's step file, in dt/cfg/ beside the data; empty where this user may not write the folder it
+// would go in (the nearest of dt/cfg/, dt/ and the root that exists): an installed dt/ belongs to the system,
+// and the bar then starts from its default count and stores none, without a message for each start.
+static std::string progressBarStepFile() {
+    const std::string folders[] = {appRootPath + "/dt/cfg", appRootPath + "/dt", appRootPath};
+    for (const std::string& folder : folders)
+        if (access(folder.c_str(), F_OK) == 0)
+            return access(folder.c_str(), W_OK) == 0 ? appRootPath + "/dt/cfg/progressbar00.bin" : "";
+    return "";
+}
+
 int TheProject::init() {
-    ProgressBar* pProgressBar = new ProgressBar(appRootPath + "/dt/cfg/progressbar00.bin");
+    ProgressBar* pProgressBar = new ProgressBar(progressBarStepFile());
     exitApp = false;
     frameN = 0;
     loadSceneShaders(pProgressBar);

@@ -66,8 +66,29 @@ installedTree() {
 # without a message.
 modelcheckThroughLink() { (cd / && "$1/bin/modelcheck" "$model"); }
 
-# The viewer draws one frame of the model through its link.
-viewerThroughLink() { (cd / && "$1/bin/kestrova_view" "$model" --snapshot "$work/view.png") && [ -s "$work/view.png" ]; }
+# The viewer draws one frame of the model through its link. A user who may not write the installed data
+# folder, as an installed dt/ belongs to the system, sees its report without a message (its loading bar
+# keeps no step count then). Run as root, this is "nobody", on a display of its own (the shared one's key
+# is root's); otherwise the data folder is made read-only for the run.
+viewerOfAnotherUser() {
+  local prefix="$1" out="$work/others"
+  mkdir -p "$out" && chmod 755 "$work" && chmod 777 "$out"
+  local view=("$prefix/bin/kestrova_view" "$model" --snapshot "$out/view.png")
+  if [ "$(id -u)" -eq 0 ]; then
+    (cd / && env -u DISPLAY -u XAUTHORITY runuser -u nobody -- \
+      xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24 -nolisten tcp" "${view[@]}") >"$out/report.txt"
+  else
+    chmod -R a-w "$prefix/lib/kestrova/dt"
+    (cd / && "${view[@]}") >"$out/report.txt"
+    local status=$?
+    chmod -R u+w "$prefix/lib/kestrova/dt"
+    [ "$status" -eq 0 ]
+  fi || return 1
+  cat "$out/report.txt"
+  [ "$(wc -l <"$out/report.txt")" -eq 1 ] &&
+    grep -qxE "kestrova_view: $model: [0-9]+ vertices, 0 messages, [0-9]+ files? watched" "$out/report.txt" &&
+    [ -s "$out/view.png" ]
+}
 
 buildInstalledConsumer() {
   cmake -S tests/consumer -B "$work/consumer-installed" -DCMAKE_PREFIX_PATH="$work/prefix" &&
@@ -111,7 +132,7 @@ packageContents() {
 cmake --install build --prefix "$work/prefix" >/dev/null
 check "installed tree" installedTree "$work/prefix"
 check "installed modelcheck through its link" modelcheckThroughLink "$work/prefix"
-check "installed kestrova_view through its link" viewerThroughLink "$work/prefix"
+check "installed kestrova_view through its link, for a user who may not write its data" viewerOfAnotherUser "$work/prefix"
 check "consumer built against the installed package" buildInstalledConsumer
 check "consumer of the installed package loads the model" consumerLoads "$work/consumer-installed/kestrova_consumer"
 check "consumer built with the source tree as a subfolder" buildSourceConsumer

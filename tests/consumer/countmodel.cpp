@@ -17,17 +17,9 @@
 #include "render/Shader.h"
 #include "render/UISubj.h"
 
-static int messagesN = 0;
-
 // This program has no scene: it loads its one model itself.
 int TheProject::initScene(ProgressBar* /*pProgressBar*/) {
     return 1;
-}
-
-// Prints and counts a message of the log.
-static void printMessage(const char* text) {
-    messagesN++;
-    std::fputs(text, stdout);
 }
 
 int main(int argc, char** argv) {
@@ -41,8 +33,9 @@ int main(int argc, char** argv) {
     loadFlatShaders();
     initUI();
     loadSceneShaders(nullptr);
-    // Only the model's load is counted: building the shaders logs each group it builds.
-    setLogSink(printMessage);
+    // Only the model's load is told: building the shaders logs each group it builds.
+    setLogSink([](const char* text) { std::fputs(text, stdout); });
+    int messagesBeforeN = loggedMessagesN();
     size_t jobsBeforeN = drawJobs.size();
     int rootN = ModelLoader::loadModel(&sceneSubjects, nullptr, nullptr, modelPath, "", nullptr, nullptr);
     if (rootN >= 0)
@@ -50,6 +43,7 @@ int main(int argc, char** argv) {
                     static_cast<int>(sceneSubjects.size()) - rootN, static_cast<int>(drawJobs.size() - jobsBeforeN));
     else
         std::printf("%s: no model\n", modelPath.c_str());
+    int messagesN = loggedMessagesN() - messagesBeforeN;
     std::printf("%d messages\n", messagesN);
     setLogSink(nullptr);
     TheProject::cleanUp();
