@@ -52,8 +52,8 @@ endforeach()
 # The Debian package: the same tree under /usr (links in /usr/bin, the rest in /usr/lib/kestrova).
 set(CPACK_PACKAGE_NAME kestrova)
 set(CPACK_PACKAGE_VENDOR "Kestrova")
-set(CPACK_PACKAGE_CONTACT "Kestrova developers <kestrova@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "real-time 3D engine for cars described in a model language")
+set(CPACK_PACKAGE_CONTACT "Kestrova developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "real-time 3D engine, with a viewer and a checker for its model files")
 set(CPACK_PACKAGE_DESCRIPTION "The programs kestrova_tolvan and kestrova_brennick, the model viewer kestrova_view \
 and modelcheck, with their shaders and models; and the engine as a static library with its headers and a \
 CMake package configuration (find_package(Kestrova), target Kestrova::engine).")
