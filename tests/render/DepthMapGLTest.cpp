@@ -58,19 +58,7 @@ protected:
             LogCapture quiet;
             EXPECT_EQ(ModelLoader::loadModel(&subjs, &jobs, &buffers, "/dt/models/x/a.txt", "", nullptr, nullptr), 0);
         }
-        for (SceneSubj* pSubj : subjs) {
-            pSubj->frameUpdate();
-            if (pSubj->djTotalN >= 1 && pSubj->castsShadow != 0)
-                shadowCasters.push_back(pSubj);
-        }
-        renderShadowPass();
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        float towardsViewer[3] = {0, 0, 1};
-        for (SceneSubj* pSubj : subjs)
-            pSubj->render(&mainCamera, dirToMainLight, towardsViewer, 0);
-        std::vector<unsigned char> picture(windowWidth * windowHeight * 4);
-        glReadPixels(0, 0, windowWidth, windowHeight, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
+        std::vector<unsigned char> picture = drawLitFrame(windowWidth, windowHeight);
         release();
         return picture;
     }

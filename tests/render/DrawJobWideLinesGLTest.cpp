@@ -74,19 +74,7 @@ protected:
     // RGBA rows from the bottom.
     std::vector<unsigned char> drawFrame(bool asQuads) {
         wideLinesAsQuads = asQuads;
-        for (SceneSubj* pSubj : subjs) {
-            pSubj->frameUpdate();
-            if (pSubj->djTotalN >= 1 && pSubj->castsShadow != 0)
-                shadowCasters.push_back(pSubj);
-        }
-        renderShadowPass();
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        float towardsViewer[3] = {0, 0, 1};
-        for (SceneSubj* pSubj : subjs)
-            pSubj->render(&mainCamera, dirToMainLight, towardsViewer, 0);
-        std::vector<unsigned char> pixels(screenWidth * screenHeight * 4);
-        glReadPixels(0, 0, screenWidth, screenHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        std::vector<unsigned char> pixels = drawLitFrame(screenWidth, screenHeight);
         wideLinesAsQuads = false;
         return pixels;
     }

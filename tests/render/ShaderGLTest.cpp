@@ -921,6 +921,16 @@ protected:
         {"opaque texel", 25, 1.0f, 0.6},
         {"transparent texel", 25, 0.0f, 1.0},
     };
+    // The middle pixel of the "z-buffer" program's view of the depth texture, drawn over the whole target.
+    std::vector<float> zBufferPixelOf(GLuint depthTexture) {
+        const Shader& shader = *shaders[4];
+        PixelTarget target(GL_RGBA8);
+        glUseProgram(shader.GLid);
+        glUniformMatrix4fv(shader.l_uMVP, 1, GL_FALSE, identity4);
+        bindTexture(shader.l_uTex0, 0, depthTexture);
+        drawQuad(shader, 0);
+        return target.middlePixel();
+    }
     std::vector<std::vector<float>> depthPassPixels(GLenum format) {
         std::vector<std::vector<float>> pixels;
         for (const DepthCase& depthCase : depthCases) {
@@ -1042,13 +1052,7 @@ TEST_F(ShippedShadersDrawGL, highlightOfPowerZeroIsNoneBelowItsStart) {
 }
 
 TEST_F(ShippedShadersDrawGL, zBufferProgramShowsDepthAsGrey) {
-    const Shader& shader = *shaders[4];
-    PixelTarget target(GL_RGBA8);
-    glUseProgram(shader.GLid);
-    glUniformMatrix4fv(shader.l_uMVP, 1, GL_FALSE, identity4);
-    bindTexture(shader.l_uTex0, 0, keep(makeFilledTexture(GL_R16F, {0.25f})));
-    drawQuad(shader, 0);
-    std::vector<float> pixel = target.middlePixel();
+    std::vector<float> pixel = zBufferPixelOf(keep(makeFilledTexture(GL_R16F, {0.25f})));
     EXPECT_NEAR(pixel[0], 0.25f, 0.01f);
     EXPECT_NEAR(pixel[1], 0.25f, 0.01f);
     EXPECT_NEAR(pixel[2], 0.25f, 0.01f);
@@ -1176,13 +1180,7 @@ TEST_F(PackedDepthDrawGL, litProgramsUnpackTheDepthMap) {
 }
 
 TEST_F(PackedDepthDrawGL, zBufferProgramShowsPackedDepthAsGrey) {
-    const Shader& shader = *shaders[4];
-    PixelTarget target(GL_RGBA8);
-    glUseProgram(shader.GLid);
-    glUniformMatrix4fv(shader.l_uMVP, 1, GL_FALSE, identity4);
-    bindTexture(shader.l_uTex0, 0, keep(makePackedDepthTexture(0.25f)));
-    drawQuad(shader, 0);
-    std::vector<float> pixel = target.middlePixel();
+    std::vector<float> pixel = zBufferPixelOf(keep(makePackedDepthTexture(0.25f)));
     EXPECT_NEAR(pixel[0], 0.25f, 0.01f);
     EXPECT_NEAR(pixel[2], 0.25f, 0.01f);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));

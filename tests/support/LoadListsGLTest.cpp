@@ -2,6 +2,7 @@
 #include "tests/support/LoadListsGLTest.h"
 
 #include "app/GLplatform.h"
+#include "app/Camera.h"
 #include "app/Math3D.h"
 #include "app/SceneSubj.h"
 #include "app/TheProject.h"
@@ -31,4 +32,21 @@ void LoadListsGLTest::lightSceneAsThePrograms(int width, int height) {
     if (depthMapTexN < 0 || depthMapTexN >= static_cast<int>(textures.size()) ||
         textures[depthMapTexN]->source != "depthMap")
         setUpDepthMap();
+}
+
+std::vector<unsigned char> LoadListsGLTest::drawLitFrame(int width, int height) {
+    for (SceneSubj* pSubj : subjs) {
+        pSubj->frameUpdate();
+        if (pSubj->djTotalN >= 1 && pSubj->castsShadow != 0)
+            shadowCasters.push_back(pSubj);
+    }
+    renderShadowPass();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    float towardsViewer[3] = {0, 0, 1};
+    for (SceneSubj* pSubj : subjs)
+        pSubj->render(&mainCamera, dirToMainLight, towardsViewer, 0);
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
 }

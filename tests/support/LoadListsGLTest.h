@@ -30,4 +30,7 @@ protected:
     // the light from the programs' direction, and the depth map (made again if another test's set-up or
     // clean-up replaced it).
     static void lightSceneAsThePrograms(int width, int height);
+    // Draws a frame of the subjects of the lists as the programs do, shadow pass first, into the window of
+    // the size. Its pixels, RGBA rows from the bottom.
+    std::vector<unsigned char> drawLitFrame(int width, int height);
 };
