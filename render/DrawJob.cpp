@@ -286,8 +286,8 @@ static float shownLineWidth(float lineWidth) {
 // The wide-line twin that draws the job's lines of the width as quads, or null when they are drawn natively:
 // the switch is off, the job is no lines, GL would draw them a pixel wide anyway, or no twin was built.
 static Shader* wideLinesTwinFor(const DrawJob* pJob, const Shader* pShader, const Material* pMt, float lineWidth) {
-    if (!wideLinesAsQuads || pJob->glWideLinesVAOid == 0 || segmentsOf(pMt->primitiveType, 2) == 0 ||
-        shownLineWidth(lineWidth) <= 1)
+    bool drawsSegments = pMt->primitiveType == GL_LINES || pMt->primitiveType == GL_LINE_STRIP;
+    if (!wideLinesAsQuads || pJob->glWideLinesVAOid == 0 || !drawsSegments || shownLineWidth(lineWidth) <= 1)
         return nullptr;
     Shader* pTwin = shaderOrNull(pShader->wideLinesShaderN);
     return (pTwin == nullptr || pTwin->GLid < 0) ? nullptr : pTwin;
