@@ -10,6 +10,10 @@
 #include <cstdlib>
 #include <thread>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>  // the page's WebGL extensions
+#endif
+
 #include "app/Diagnostics.h"
 #include "app/GLplatform.h"
 #include "app/Random.h"
@@ -67,8 +71,13 @@ static bool startGLFW() {
 // (gl_PointSize): GL ES always does, a desktop context (which the programs ask for) only when told to,
 // and an ES context refuses the request as an unknown enum, whose error is cleared here. A page's WebGL
 // has its functions bound already and would report the request on the console: it is not made there.
+// Instead, the page turns on the one extension the engine renders with, float colour targets for the
+// depth map; the runtime is built not to turn on every extension it knows, each of which costs the
+// start a wait for the browser's GPU process.
 static void loadGLFunctions() {
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+    emscripten_webgl_enable_extension(emscripten_webgl_get_current_context(), "EXT_color_buffer_float");
+#else
     gladLoadGLES2(reinterpret_cast<GLADloadfunc>(glfwGetProcAddress));
     const GLenum programPointSize = 0x8642;  // desktop GL's GL_PROGRAM_POINT_SIZE, not in the ES headers
     glEnable(programPointSize);

@@ -110,6 +110,12 @@ bool wideLinesAsQuads = true;
 bool wideLinesAsQuads = false;
 #endif
 
+#ifdef __EMSCRIPTEN__
+bool shaderChecksAtLinkOnly = true;
+#else
+bool shaderChecksAtLinkOnly = false;
+#endif
+
 std::vector<Shader*> shaders;
 std::vector<std::string> unbuiltShaderSources;
 #ifdef __EMSCRIPTEN__
@@ -117,6 +123,20 @@ std::string shaderVersionLine = "#version 300 es";
 #else
 std::string shaderVersionLine = "#version 320 es";
 #endif
+
+// The check of a build while shaderChecksAtLinkOnly is on: the link status, read once, judges both
+// stages too (a stage that did not compile fails the link). Only a program that failed has its stages'
+// logs and its own read, and reported. 0 linked, -1 not.
+static int checkLinkOnly(GLuint programId, GLuint vertexShaderId, GLuint fragmentShaderId) {
+    GLint linked = GL_FALSE;
+    glGetProgramiv(programId, GL_LINK_STATUS, &linked);
+    if (linked == GL_TRUE)
+        return 0;
+    Shader::checkShaderInfoLog(vertexShaderId, "glCompileShader");
+    Shader::checkShaderInfoLog(fragmentShaderId, "glCompileShader");
+    Shader::checkProgramInfoLog(programId, "glLinkProgram");
+    return -1;
+}
 
 // Links the two stages into a program; the stages are deleted either way. Returns the program id or -1
 // (also when either stage is -1).
@@ -132,7 +152,8 @@ static int linkProgram(int vertexShaderId, int fragmentShaderId) {
     glAttachShader(programId, vertexShaderId);
     glAttachShader(programId, fragmentShaderId);
     glLinkProgram(programId);
-    int linkResult = Shader::checkProgramInfoLog(programId, "glLinkProgram");
+    int linkResult = shaderChecksAtLinkOnly ? checkLinkOnly(programId, vertexShaderId, fragmentShaderId)
+                                            : Shader::checkProgramInfoLog(programId, "glLinkProgram");
     glDetachShader(programId, vertexShaderId);
     glDetachShader(programId, fragmentShaderId);
     glDeleteShader(vertexShaderId);
@@ -314,7 +335,7 @@ int compileShader(const std::string& headerText, const std::string& sourceText, 
     else
         glShaderSource(shaderId, 2, sourceStrings, nullptr);
     glCompileShader(shaderId);
-    if (Shader::checkShaderInfoLog(shaderId, "glCompileShader") < 0) {
+    if (!shaderChecksAtLinkOnly && Shader::checkShaderInfoLog(shaderId, "glCompileShader") < 0) {
         logMessage("ERROR in compileShader,\n%s\n%s\n", headerText.c_str(), sourceText.c_str());
         glDeleteShader(shaderId);
         return -1;

@@ -109,6 +109,13 @@ public:
 // on, so a program that turns it on does so before loading its shaders.
 extern bool wideLinesAsQuads;
 
+// A build is judged by its program's link status alone, the logs read only when the link fails: on by
+// default in the browser build only, where every status, log or error read waits for the browser's GPU
+// process (about a third of a millisecond each, a hundred milliseconds over the start's programs). A
+// stage's failure then shows as its info log, without the dump of its header and source, and warnings
+// in the logs of programs that built are not read.
+extern bool shaderChecksAtLinkOnly;
+
 // Every shader variant in creation order; a shader's index here is its shaderN. Owns the shaders.
 // NOTE: Shader has no virtual destructor: free entries with plain delete, after glDeleteProgram.
 extern std::vector<Shader*> shaders;
@@ -128,7 +135,8 @@ extern std::string shaderVersionLine;
 std::string shaderHeader(const std::string& definesText);
 
 // Compiles the source behind the header (the source alone when the header is empty) as a shader of the
-// kind. Returns the GL shader id, or -1 after logging header and source.
+// kind. Returns the GL shader id, or -1 after logging header and source (while shaderChecksAtLinkOnly is
+// on, the id unchecked: the program's link judges it).
 int compileShader(const std::string& headerText, const std::string& sourceText, GLenum shaderKind);
 
 // Loads the "flat" group, the one the program entry needs before anything is drawn. Returns 1.

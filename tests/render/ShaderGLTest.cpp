@@ -234,6 +234,7 @@ protected:
             return;
         savedShaders.swap(shaders);
         savedRootPath = appRootPath;
+        savedChecksAtLinkOnly = shaderChecksAtLinkOnly;
     }
     void TearDown() override {
         if (!hasContext())
@@ -241,9 +242,11 @@ protected:
         freeShaders(shaders);
         shaders.swap(savedShaders);
         appRootPath = savedRootPath;
+        shaderChecksAtLinkOnly = savedChecksAtLinkOnly;
     }
     std::vector<Shader*> savedShaders;
     std::string savedRootPath;
+    bool savedChecksAtLinkOnly = false;
 };
 
 // ---- building groups from the options string
@@ -398,6 +401,42 @@ TEST_F(ShaderGL, warningInTheInfoLogIsReportedButDoesNotFail) {
     ASSERT_GE(warningN, 0);
     EXPECT_NE(capture.messages[warningN].find("GL_KESTROVA_nothing"), std::string::npos);
     EXPECT_LT(findMessageStart(capture, "ERROR"), 0);
+}
+
+// In a page every status or log read waits for the browser's GPU process: there a build is judged by its
+// link alone, and the logs are read only when the link fails.
+struct LinkOnlyCase {
+    const char* optionsString;
+    bool builds;
+    std::vector<std::string> messageStarts;  // the messages the build reports, in order
+};
+
+TEST_F(ShaderGL, checksAtLinkOnlyJudgeByTheLinkAndReadTheLogsOnlyOfFailures) {
+    // a define of its own each run: the driver's cache of compiled shaders keeps no info log
+    std::string uniqueDefine = "RUN_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+    const LinkOnlyCase cases[] = {
+        {"COLOR", true, {}},
+        {"WARN; COLOR", true, {}},
+        {"COLOR; BROKEN", false, {"glCompileShader shader infoLog:\n", "glLinkProgram program infoLog:\n"}},
+        {"COLOR; LINK_MISMATCH", false, {"glLinkProgram program infoLog:\n"}},
+    };
+    shaderChecksAtLinkOnly = true;
+    for (const LinkOnlyCase& linkCase : cases) {
+        SCOPED_TRACE(linkCase.optionsString);
+        LogCapture capture;
+        loadProbeGroup("probe", std::string(linkCase.optionsString) + "; " + uniqueDefine);
+        ASSERT_EQ(shaders.size(), 1u);
+        EXPECT_EQ(shaders[0]->GLid >= 0, linkCase.builds);
+        EXPECT_EQ(shaders[0]->l_uColor >= 0, linkCase.builds);
+        std::vector<std::string> reports;
+        for (const std::string& message : capture.messages)
+            if (message.find("infoLog:") != std::string::npos)
+                reports.push_back(message.substr(0, message.find(':') + 2));
+        EXPECT_EQ(reports, linkCase.messageStarts);
+        EXPECT_LT(findMessageStart(capture, "ERROR in compileShader"), 0);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        freeShaders(shaders);
+    }
 }
 
 TEST_F(ShaderGL, unreadableGroupSourcesAreReadOncePerPairAndGiveNoPrograms) {
