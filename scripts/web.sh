@@ -6,6 +6,9 @@
 #   scripts/web.sh --build   build only
 #   scripts/web.sh --test    build, then open every page in headless chromium and compare what it draws
 #                            with the desktop programs' pictures (built into build/ first)
+#   scripts/web.sh --startup-times [PAGE ...]
+#                            build, then time the pages' starts (cold and warm) and frame rates in headless
+#                            chromium (scripts/startup_times.sh times the desktop programs' starts)
 # The pages are plain static files: any web server can host build-web/pages/ as it is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -53,6 +56,16 @@ case "${1:-}" in
     export MESA_SHADER_CACHE_DISABLE=true
     KESTROVA_PAGES_DIR="$PWD/build-web/pages" KESTROVA_DESKTOP_DIR="$PWD/build/bin" \
       scripts/with_display.sh node --test --test-concurrency=1 tests/web/
+    ;;
+  --startup-times)
+    shift
+    # a free port, served while the timing runs
+    port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web/pages >/dev/null 2>&1 &
+    server=$!
+    trap 'kill "$server"' EXIT
+    until curl -sf "http://127.0.0.1:$port/index.html" >/dev/null; do sleep 0.1; done
+    node scripts/web_startup_times.mjs "http://127.0.0.1:$port" "$@"
     ;;
   *)
     port="${1:-8080}"
