@@ -81,11 +81,15 @@ static void setSegmentEnds(int locationA, int locationB, const AttribRef& attrib
         glVertexAttribDivisor(locationB, 1);
 }
 
-// The vertex array of the job's lines drawn as quads, for the twin's locations. Lines are never indexed;
-// an indexed job keeps its native lines.
-static void buildWideLinesVAO(DrawJob* pJob, const Shader* pTwin) {
+// The vertex array of the job's lines drawn as quads, for the locations of its shader's twin (built here
+// if it was not yet). Lines are never indexed; an indexed job keeps its native lines, and so does a job
+// whose shader has no twin that builds.
+static void buildWideLinesVAO(DrawJob* pJob, const Shader* pShader) {
     int primitiveType = pJob->mt.primitiveType;
     if (pJob->glEBOid != 0 || segmentsOf(primitiveType, pJob->pointsN) == 0)
+        return;
+    const Shader* pTwin = wideLinesTwinOf(pShader);
+    if (pTwin == nullptr)
         return;
     glGenVertexArrays(1, &pJob->glWideLinesVAOid);
     glBindVertexArray(pJob->glWideLinesVAOid);
@@ -122,9 +126,7 @@ int DrawJob::buildVAOforShader(int shaderN) {
     if (glEBOid != 0)
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, glEBOid);
     glBindVertexArray(0);
-    Shader* pTwin = shaderOrNull(pShader->wideLinesShaderN);
-    if (pTwin != nullptr)
-        buildWideLinesVAO(this, pTwin);
+    buildWideLinesVAO(this, pShader);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     return 1;
@@ -284,13 +286,12 @@ static float shownLineWidth(float lineWidth) {
 }
 
 // The wide-line twin that draws the job's lines of the width as quads, or null when they are drawn natively:
-// the switch is off, the job is no lines, GL would draw them a pixel wide anyway, or no twin was built.
+// the switch is off, the job is no lines, GL would draw them a pixel wide anyway, or no twin builds.
 static Shader* wideLinesTwinFor(const DrawJob* pJob, const Shader* pShader, const Material* pMt, float lineWidth) {
     bool drawsSegments = pMt->primitiveType == GL_LINES || pMt->primitiveType == GL_LINE_STRIP;
     if (!wideLinesAsQuads || pJob->glWideLinesVAOid == 0 || !drawsSegments || shownLineWidth(lineWidth) <= 1)
         return nullptr;
-    Shader* pTwin = shaderOrNull(pShader->wideLinesShaderN);
-    return (pTwin == nullptr || pTwin->GLid < 0) ? nullptr : pTwin;
+    return wideLinesTwinOf(pShader);
 }
 
 Shader* DrawJob::useProgramForLineWidth(Shader* pShader, const Material* pMt, float lineWidth) {

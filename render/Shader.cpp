@@ -118,6 +118,20 @@ bool shaderChecksAtLinkOnly = false;
 
 std::vector<Shader*> shaders;
 std::vector<std::string> unbuiltShaderSources;
+
+// A wide-line twin whose program is built when it is first asked for: the header it is compiled behind,
+// fixed when its group was built, and its group's sources.
+struct PendingTwin {
+    int twinShaderN;
+    std::string headerText;
+    size_t sourcesN;  // into twinGroupSources
+};
+struct GroupSources {
+    std::string vertexSource;
+    std::string fragmentSource;
+};
+static std::vector<PendingTwin> pendingTwins;
+static std::vector<GroupSources> twinGroupSources;
 #ifdef __EMSCRIPTEN__
 std::string shaderVersionLine = "#version 300 es";
 #else
@@ -183,8 +197,9 @@ static int loadGroupsFromFiles(const char* vertexPath, const char* fragmentPath,
         Shader::loadShadersGroup(nullptr, group.shaderType, group.optionsString, vertexSource, fragmentSource,
                                  pProgressBar, group.wideLineTwins);
     std::string sources = std::string(vertexPath) + " and " + fragmentPath;
+    // a twin not asked for yet has no program, and has not failed
     bool allBuilt = std::all_of(shaders.begin() + firstN, shaders.end(),
-                                [](const Shader* pShader) { return pShader->GLid >= 0; });
+                                [](const Shader* pShader) { return pShader->GLid >= 0 || pShader->drawsWideLines; });
     std::vector<std::string>& unbuilt = unbuiltShaderSources;
     if (!allBuilt && std::find(unbuilt.begin(), unbuilt.end(), sources) == unbuilt.end())
         unbuilt.push_back(sources);
@@ -247,17 +262,55 @@ int Shader::fillLocations() {
     return 1;
 }
 
-// Appends a variant of the group built with the defines: a new shader of the prototype's class, or a
-// plain one without a prototype. Returns it.
-static Shader* addVariant(Shader* pPrototype, const std::string& shaderType, const std::string& definesText,
-                          const std::string& vertexSource, const std::string& fragmentSource) {
+// Appends a blank shader of the group: a new shader of the prototype's class, or a plain one without a
+// prototype. Returns it.
+static Shader* appendShader(Shader* pPrototype, const std::string& shaderType) {
     Shader* pShader = (pPrototype == nullptr) ? new Shader() : pPrototype->newShader();
     shaders.push_back(pShader);
     copyText(pShader->shaderType, sizeof(pShader->shaderType), shaderType);
-    StartupWorkScope building(workBuildingPrograms);
-    pShader->GLid = Shader::buildShaderObjectWithDefines(definesText, vertexSource, fragmentSource);
-    pShader->fillLocations();
     return pShader;
+}
+
+// Builds the shader's program behind the header and looks up its names. Returns 1.
+static int buildProgramOf(Shader* pShader, const std::string& headerText, const std::string& vertexSource,
+                          const std::string& fragmentSource) {
+    StartupWorkScope building(workBuildingPrograms);
+    pShader->GLid = buildShaderObjectWithHeader(headerText, vertexSource, fragmentSource);
+    pShader->fillLocations();
+    return 1;
+}
+
+// Appends the variant's wide-line twin, its program left to be built when first asked for: most variants
+// never draw a wide line, and every program built costs the start its compile. Returns 1.
+static int appendPendingTwin(Shader* pPrototype, Shader* pBase, const std::string& definesText,
+                             const std::string& vertexSource, const std::string& fragmentSource) {
+    bool sameSources = !twinGroupSources.empty() && twinGroupSources.back().vertexSource == vertexSource &&
+                       twinGroupSources.back().fragmentSource == fragmentSource;
+    if (!sameSources)
+        twinGroupSources.push_back({vertexSource, fragmentSource});
+    pBase->wideLinesShaderN = static_cast<int>(shaders.size());
+    Shader* pTwin = appendShader(pPrototype, pBase->shaderType);
+    pTwin->drawsWideLines = 1;
+    pTwin->fillLocations();
+    pendingTwins.push_back({pBase->wideLinesShaderN, headerForDefines(definesText + "#define WIDE_LINES\n"),
+                            twinGroupSources.size() - 1});
+    return 1;
+}
+
+Shader* wideLinesTwinOf(const Shader* pShader) {
+    if (pShader == nullptr || pShader->wideLinesShaderN < 0 || pShader->wideLinesShaderN >= static_cast<int>(shaders.size()))
+        return nullptr;
+    int twinN = pShader->wideLinesShaderN;
+    Shader* pTwin = shaders[twinN];
+    auto pending = std::find_if(pendingTwins.begin(), pendingTwins.end(),
+                                [twinN](const PendingTwin& twin) { return twin.twinShaderN == twinN; });
+    if (pending != pendingTwins.end()) {
+        PendingTwin twin = *pending;
+        pendingTwins.erase(pending);
+        const GroupSources& sources = twinGroupSources[twin.sourcesN];
+        buildProgramOf(pTwin, twin.headerText, sources.vertexSource, sources.fragmentSource);
+    }
+    return pTwin->GLid < 0 ? nullptr : pTwin;
 }
 
 int Shader::loadShadersGroup(Shader* pPrototype, const std::string& shaderType, const std::string& optionsString,
@@ -274,13 +327,10 @@ int Shader::loadShadersGroup(Shader* pPrototype, const std::string& shaderType, 
             if (alternative != "NONE")
                 definesText += "#define " + alternative + "\n";
         }
-        Shader* pShader = addVariant(pPrototype, shaderType, definesText, vertexSource, fragmentSource);
-        if (wideLineTwins && wideLinesAsQuads) {
-            pShader->wideLinesShaderN = static_cast<int>(shaders.size());
-            Shader* pTwin = addVariant(pPrototype, shaderType, definesText + "#define WIDE_LINES\n", vertexSource,
-                                       fragmentSource);
-            pTwin->drawsWideLines = 1;
-        }
+        Shader* pShader = appendShader(pPrototype, shaderType);
+        buildProgramOf(pShader, headerForDefines(definesText), vertexSource, fragmentSource);
+        if (wideLineTwins && wideLinesAsQuads)
+            appendPendingTwin(pPrototype, pShader, definesText, vertexSource, fragmentSource);
         ProgressBar::nextStep(pProgressBar, "");
         // The odometer: the last slot turns fastest; the group ends when the first slot wraps.
         int slotN = static_cast<int>(slots.size()) - 1;
@@ -300,6 +350,10 @@ int Shader::loadShadersGroup(Shader* pPrototype, const std::string& shaderType, 
 
 int Shader::buildShaderObjectWithDefines(const std::string& definesText, const std::string& vertexSource,
                                          const std::string& fragmentSource) {
+    return buildShaderObjectWithHeader(headerForDefines(definesText), vertexSource, fragmentSource);
+}
+
+std::string headerForDefines(const std::string& definesText) {
     bool hasPhong = definesText.find(" PHONG\n") != std::string::npos;
     bool hasTexture = definesText.find(" TEXTURE\n") != std::string::npos;
     bool hasMirror = definesText.find(" MIRROR\n") != std::string::npos;
@@ -311,6 +365,11 @@ int Shader::buildShaderObjectWithDefines(const std::string& definesText, const s
         headerText += "#define USE_TEX0\n";
     if (hasTexture || hasOvermask)
         headerText += "#define USE_TUV0\n";
+    return headerText;
+}
+
+int buildShaderObjectWithHeader(const std::string& headerText, const std::string& vertexSource,
+                                const std::string& fragmentSource) {
     int vertexShaderId = compileShader(headerText, vertexSource, GL_VERTEX_SHADER);
     int fragmentShaderId = compileShader(headerText, fragmentSource, GL_FRAGMENT_SHADER);
     return linkProgram(vertexShaderId, fragmentShaderId);
@@ -412,6 +471,8 @@ int loadSceneShaders(ProgressBar* pProgressBar) {
 
 int cleanUpShaders() {
     unbuiltShaderSources.clear();
+    pendingTwins.clear();
+    twinGroupSources.clear();
     if (shaders.empty())
         return 1;
     glUseProgram(0);

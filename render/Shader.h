@@ -22,8 +22,8 @@ public:
 
     // Builds one shader per combination of the options string's alternatives, the last slot changing
     // fastest, each appended to shaders with the given type; the bar (if any) advances once a variant.
-    // With wideLineTwins, while wideLinesAsQuads is on, each variant is followed by its twin built with
-    // WIDE_LINES as well. Returns 1.
+    // With wideLineTwins, while wideLinesAsQuads is on, each variant is followed by its twin, compiled with
+    // WIDE_LINES as well when it is first asked for (wideLinesTwinOf). Returns 1.
     static int loadShadersGroup(Shader* pPrototype, const std::string& shaderType, const std::string& optionsString,
                                 const std::string& vertexSource, const std::string& fragmentSource,
                                 ProgressBar* pProgressBar, int wideLineTwins = 0);
@@ -100,7 +100,7 @@ public:
     int l_aTuv2B = 0;
     int l_uLineWidth = 0;
     int l_uScreenSize = 0;
-    int wideLinesShaderN = -1;  // the twin that draws this variant's wide lines as quads, -1 none
+    int wideLinesShaderN = -1;  // the twin that draws this variant's wide lines as quads, -1 none (see wideLinesTwinOf)
     int drawsWideLines = 0;     // 1 in such a twin: reached through its base only, never picked for a material
 };
 
@@ -133,6 +133,19 @@ extern std::string shaderVersionLine;
 // The header every shader is compiled behind: the version line, PACKED_DEPTH_MAP when the depth map packs
 // its depth (see depthMapPacksDepth), then the defines.
 std::string shaderHeader(const std::string& definesText);
+
+// The header a group's variant is compiled behind: shaderHeader's, then the switches the defines imply
+// (USE_NORMALS for PHONG or MIRROR, USE_TEX0 for TEXTURE or MIRROR, USE_TUV0 for TEXTURE or OVERMASK).
+std::string headerForDefines(const std::string& definesText);
+
+// Compiles both sources behind the header and links them. Returns the GL program id or -1.
+int buildShaderObjectWithHeader(const std::string& headerText, const std::string& vertexSource,
+                                const std::string& fragmentSource);
+
+// The wide-line twin of the variant, its program built (behind the header of its group's moment) the
+// first time it is asked for; null when the variant has none or its twin did not build, whose log is then
+// reported once and whose lines are drawn natively.
+Shader* wideLinesTwinOf(const Shader* pShader);
 
 // Compiles the source behind the header (the source alone when the header is empty) as a shader of the
 // kind. Returns the GL shader id, or -1 after logging header and source (while shaderChecksAtLinkOnly is

@@ -148,17 +148,21 @@ protected:
 }  // namespace
 
 TEST_F(DrawJobWideLinesGL, everyLineDrawingVariantIsFollowedByItsTwinThatOnlyItsBaseReaches) {
-    // 31 programs, and a twin for each of the flat (4), phong-source (9) and depth-map (10) variants
+    // 31 programs, and a twin for each of the flat (4), phong-source (9) and depth-map (10) variants, each
+    // of which builds when asked for
     ASSERT_EQ(shaders.size(), 54u);
     int twinsN = 0;
     for (size_t shaderN = 0; shaderN < shaders.size(); shaderN++) {
         const Shader* pShader = shaders[shaderN];
+        if (pShader->drawsWideLines)
+            continue;
         EXPECT_GE(pShader->GLid, 0) << shaderN;
         if (pShader->wideLinesShaderN < 0)
             continue;
         twinsN++;
         ASSERT_EQ(pShader->wideLinesShaderN, static_cast<int>(shaderN) + 1);
-        const Shader* pTwin = shaders[shaderN + 1];
+        const Shader* pTwin = wideLinesTwinOf(pShader);
+        ASSERT_EQ(pTwin, shaders[shaderN + 1]) << shaderN;
         EXPECT_EQ(pTwin->drawsWideLines, 1);
         EXPECT_STREQ(pTwin->shaderType, pShader->shaderType);
         EXPECT_GE(pTwin->l_aPosB, 0) << shaderN;

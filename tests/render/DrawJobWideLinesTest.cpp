@@ -81,8 +81,11 @@ TEST_F(DrawJobWideLines, everySegmentReadsBothItsEndsInsideTheBuffer) {
     }
 }
 
-TEST_F(DrawJobWideLines, aStripOfOnePointOrPointsGetNoQuadsVertexArray) {
+TEST_F(DrawJobWideLines, aStripOfOnePointOrPointsGetNoQuadsVertexArrayNorMakeTheTwinBuild) {
     EXPECT_EQ(lineJob(GL_LINE_STRIP, 1)->glWideLinesVAOid, 0u);
     EXPECT_EQ(lineJob(GL_POINTS, 4)->glWideLinesVAOid, 0u);
     EXPECT_EQ(lineJob(GL_TRIANGLES, 3)->glWideLinesVAOid, 0u);
+    EXPECT_EQ(shaders[1]->GLid, -1);
+    EXPECT_NE(lineJob(GL_LINES, 2)->glWideLinesVAOid, 0u);
+    EXPECT_GE(shaders[1]->GLid, 0);
 }

@@ -181,6 +181,9 @@ void main() {
 #if defined(BROKEN)
     this line is not GLSL;
 #endif
+#if defined(WIDE_LINES) && defined(TWIN_BROKEN)
+    nor is this one;
+#endif
     FragColor = color;
 }
 )";
@@ -235,6 +238,7 @@ protected:
         savedShaders.swap(shaders);
         savedRootPath = appRootPath;
         savedChecksAtLinkOnly = shaderChecksAtLinkOnly;
+        savedAsQuads = wideLinesAsQuads;
     }
     void TearDown() override {
         if (!hasContext())
@@ -243,10 +247,12 @@ protected:
         shaders.swap(savedShaders);
         appRootPath = savedRootPath;
         shaderChecksAtLinkOnly = savedChecksAtLinkOnly;
+        wideLinesAsQuads = savedAsQuads;
     }
     std::vector<Shader*> savedShaders;
     std::string savedRootPath;
     bool savedChecksAtLinkOnly = false;
+    bool savedAsQuads = false;
 };
 
 // ---- building groups from the options string
@@ -521,6 +527,53 @@ TEST_F(ShaderGL, everyBuildCompilesBehindTheVersionLineOfTheMoment) {
         }
     }
     shaderVersionLine = savedLine;
+}
+
+// ---- wide-line twins
+
+// A twin is appended unbuilt after its variant and built the first time it is asked for, behind the header
+// of its group's moment: most variants never draw a wide line, and each program costs the start its compile.
+TEST_F(ShaderGL, wideLineTwinIsBuiltWhenFirstAskedForBehindItsGroupsHeader) {
+    const std::string savedLine = shaderVersionLine;
+    wideLinesAsQuads = true;
+    shaderVersionLine = "#version 300 es";
+    Shader::loadShadersGroup(nullptr, "probe", "NONE", versionProbeVertexSource, versionProbeFragmentSource,
+                             nullptr, 1);
+    wideLinesAsQuads = false;
+    shaderVersionLine = savedLine;
+    ASSERT_EQ(shaders.size(), 2u);
+    ASSERT_EQ(shaders[0]->wideLinesShaderN, 1);
+    Shader* pTwin = shaders[1];
+    EXPECT_EQ(pTwin->drawsWideLines, 1);
+    EXPECT_STREQ(pTwin->shaderType, "probe");
+    EXPECT_EQ(pTwin->GLid, -1);
+    EXPECT_EQ(pTwin->l_uColor, -1);
+    EXPECT_EQ(wideLinesTwinOf(shaders[0]), pTwin);
+    EXPECT_GE(pTwin->GLid, 0);
+    EXPECT_GE(pTwin->l_uColor, 0) << "built behind the version line of its group's moment";
+    int builtId = pTwin->GLid;
+    EXPECT_EQ(wideLinesTwinOf(shaders[0]), pTwin);
+    EXPECT_EQ(pTwin->GLid, builtId) << "built once";
+    EXPECT_EQ(wideLinesTwinOf(pTwin), nullptr) << "a twin has no twin";
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(ShaderGL, wideLineTwinThatDoesNotBuildIsReportedOnceAndNotGiven) {
+    wideLinesAsQuads = true;
+    Shader::loadShadersGroup(nullptr, "probe", "COLOR; NONE | TWIN_BROKEN", probeVertexSource, probeFragmentSource,
+                             nullptr, 1);
+    wideLinesAsQuads = false;
+    ASSERT_EQ(shaders.size(), 4u);
+    EXPECT_GE(shaders[2]->GLid, 0) << "the variant itself builds";
+    LogCapture capture;
+    EXPECT_NE(wideLinesTwinOf(shaders[0]), nullptr);
+    EXPECT_EQ(wideLinesTwinOf(shaders[2]), nullptr);
+    EXPECT_EQ(wideLinesTwinOf(shaders[2]), nullptr);
+    int reportsN = 0;
+    for (const std::string& message : capture.messages)
+        reportsN += message.compare(0, 31, "glCompileShader shader infoLog:") == 0;
+    EXPECT_EQ(reportsN, 1);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 // WebGL 2 is GL ES 3.0: the browser's build puts "#version 300 es" in front of the same sources, and
