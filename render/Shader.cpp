@@ -118,6 +118,11 @@ bool shaderChecksAtLinkOnly = false;
 
 std::vector<Shader*> shaders;
 std::vector<std::string> unbuiltShaderSources;
+#ifdef __EMSCRIPTEN__
+std::string shaderVersionLine = "#version 300 es";
+#else
+std::string shaderVersionLine = "#version 320 es";
+#endif
 
 // A wide-line twin whose program is built when it is first asked for: the header it is compiled behind,
 // fixed when its group was built, and its group's sources.
@@ -132,11 +137,6 @@ struct GroupSources {
 };
 static std::vector<PendingTwin> pendingTwins;
 static std::vector<GroupSources> twinGroupSources;
-#ifdef __EMSCRIPTEN__
-std::string shaderVersionLine = "#version 300 es";
-#else
-std::string shaderVersionLine = "#version 320 es";
-#endif
 
 // The check of a build while shaderChecksAtLinkOnly is on: the link status, read once, judges both
 // stages too (a stage that did not compile fails the link). Only a program that failed has its stages'
@@ -298,9 +298,9 @@ static int appendPendingTwin(Shader* pPrototype, Shader* pBase, const std::strin
 }
 
 Shader* wideLinesTwinOf(const Shader* pShader) {
-    if (pShader == nullptr || pShader->wideLinesShaderN < 0 || pShader->wideLinesShaderN >= static_cast<int>(shaders.size()))
+    int twinN = pShader == nullptr ? -1 : pShader->wideLinesShaderN;
+    if (twinN < 0 || twinN >= static_cast<int>(shaders.size()))
         return nullptr;
-    int twinN = pShader->wideLinesShaderN;
     Shader* pTwin = shaders[twinN];
     auto pending = std::find_if(pendingTwins.begin(), pendingTwins.end(),
                                 [twinN](const PendingTwin& twin) { return twin.twinShaderN == twinN; });

@@ -100,13 +100,13 @@ public:
     int l_aTuv2B = 0;
     int l_uLineWidth = 0;
     int l_uScreenSize = 0;
-    int wideLinesShaderN = -1;  // the twin that draws this variant's wide lines as quads, -1 none (see wideLinesTwinOf)
+    int wideLinesShaderN = -1;  // the twin drawing this variant's wide lines as quads (wideLinesTwinOf), -1 none
     int drawsWideLines = 0;     // 1 in such a twin: reached through its base only, never picked for a material
 };
 
 // Lines wider than a pixel are drawn as quads, by the wide-line twins of the shaders: GL ES under WebGL
-// draws every line one pixel wide. On by default in the browser build only; the twins are built while it is
-// on, so a program that turns it on does so before loading its shaders.
+// draws every line one pixel wide. On by default in the browser build only; the twins are set up with their
+// groups while it is on, so a program that turns it on does so before loading its shaders.
 extern bool wideLinesAsQuads;
 
 // A build is judged by its program's link status alone, the logs read only when the link fails: on by

@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     }
     authorWarningsOn = options.warnings;
     readPictureSettings();
-    // before any shader is built: the wide-line twins are built only while it is on
+    // before any shader is built: the wide-line twins are set up only while it is on
     if (options.linesAsQuads)
         wideLinesAsQuads = true;
     if (!options.snapshotPath.empty())
