@@ -72,7 +72,7 @@ public:
     Material mtShadow;  // the look in the shadow depth map
     unsigned int glVAOid = 0;
     // Lines drawn as quads: each segment's two ends as the attributes of one instance. Built with the
-    // vertex array while the shader has a wide-line twin; 0 otherwise.
+    // vertex array for a job of unindexed segments whose shader has a wide-line twin that builds; 0 otherwise.
     unsigned int glWideLinesVAOid = 0;
     int pointsN = 0;  // vertices drawn, or indices when there is an index buffer
     int verticesN = 0;  // vertices in the vertex buffer, set by draw-job assembly (pointsN may count indices)

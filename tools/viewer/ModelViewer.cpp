@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-
 #include "app/Camera.h"
 #include "app/Clock.h"
 #include "app/Diagnostics.h"
